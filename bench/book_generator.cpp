@@ -1,0 +1,40 @@
+#include "bench/book_generator.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace bench {
+
+std::string generateBook(int lines) {
+  static const char* const kWords[] = {"the",   "sheet",  "folds", "into",  "a",     "booklet",
+                                       "pages", "print",  "side",  "by",    "with",  "margin",
+                                       "text",  "column", "reads", "quiet", "night", "river"};
+  std::string text;
+  unsigned state = 12345;
+  for (int i = 0; i < lines; ++i) {
+    if (i > 0 && i % 97 == 0) {
+      text += "# remark on the passage above\r\n";
+    } else if (i > 0 && i % 401 == 0) {
+      text += "#NP\r\n";
+    } else {
+      state = state * 1103515245u + 12345u;
+      const unsigned words = 4 + (state >> 16) % 9;
+      for (unsigned w = 0; w < words; ++w) {
+        state = state * 1103515245u + 12345u;
+        if (w) text += ' ';
+        text += kWords[(state >> 16) % std::size(kWords)];
+      }
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+std::string generatedBookFile(int lines) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("foliora-bench-" + std::to_string(lines) + ".txt");
+  std::ofstream(path, std::ios::binary) << generateBook(lines);
+  return path.string();
+}
+
+}  // namespace bench

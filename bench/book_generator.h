@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// Returns the text of a book of the given number of lines: prose lines of varied length,
+// with a comment now and then and a page break every few hundred lines, each ended by CRLF.
+std::string generateBook(int lines);
+
+// Writes a generated book of the given number of lines to the temp folder once and
+// returns its path.
+std::string generatedBookFile(int lines);
+
+}  // namespace bench

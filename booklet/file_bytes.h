@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace booklet {
+
+// Reads a whole file into bytes. Returns the reason when it cannot be read
+// (missing, no permission, a folder), and then leaves bytes as they were.
+std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes);
+
+// Walks the lines of a text: LF, CRLF and a lone CR each end a line, a final line end
+// adds no empty line, and a last line without a line end still counts.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text);
+
+  // Tells whether another line can be read.
+  bool hasMore() const { return position_ < text_.size(); }
+
+  // Returns the next line without its line end; an empty view once the text is done.
+  std::string_view next();
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+  std::size_t nextCr_;  // the first CR at or after position_, or the text's size
+};
+
+}  // namespace booklet

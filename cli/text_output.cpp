@@ -1,0 +1,39 @@
+#include "cli/text_output.h"
+
+#include "booklet/book.h"
+#include "booklet/numbers.h"
+
+namespace cli {
+
+int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err) {
+  if (request.mode == CommandLine::Mode::Help) {
+    out << helpText();
+    return 0;
+  }
+  if (request.mode == CommandLine::Mode::Page && !booklet::readNumber(request.page)) {
+    err << "foliora-print: --page: \"" << request.page << "\" is not a page number\n";
+    return 1;
+  }
+
+  booklet::Book book;
+  if (auto failure = book.loadBook(request.bookPath)) {
+    err << "foliora-print: " << failure->message() << '\n';
+    return 1;
+  }
+
+  if (request.mode == CommandLine::Mode::List) {
+    for (const std::string& line : book.lines()) out << line << '\n';
+  } else {
+    book.setPageField(request.page);
+    book.ApplyTypedPage();
+    const auto& left = book.pageList(booklet::Side::Left);
+    const auto& right = book.pageList(booklet::Side::Right);
+    for (std::size_t row = 0; row < left.size(); ++row) {
+      out << left[row] << '\t' << right[row] << '\n';
+    }
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,119 @@
+#include <string>
+
+#include "tests/booklet/book_fixture.h"
+
+namespace booklet {
+namespace {
+
+using PagesShow = BookTest;
+
+TEST_F(PagesShow, OneLineBookOnPageOneShowsPageFourBesidePageOne) {
+  Book book = loaded("Hello\n");
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Left), expectedPage(4, {}));
+  EXPECT_EQ(book.pageList(Side::Right), expectedPage(1, {"Hello"}));
+}
+
+TEST_F(PagesShow, PageTwoOfAFourPageBookShowsPagesTwoAndThree) {
+  Book book = loaded(numberedLines(80));
+  book.setPageField("2");
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Left), page(book, 2));
+  EXPECT_EQ(book.pageList(Side::Right), page(book, 3));
+  EXPECT_EQ(book.pageList(Side::Right)[2], "L69");
+}
+
+struct SheetSideCase {
+  int page;
+  int left;
+  int right;
+};
+
+class EightPageSheetSides : public BookTest, public testing::WithParamInterface<SheetSideCase> {};
+
+TEST_P(EightPageSheetSides, PairPagePWithItsPartner) {
+  Book book = loaded(numberedLines(101));
+  book.setPageField(std::to_string(GetParam().page));
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Left), page(book, GetParam().left));
+  EXPECT_EQ(book.pageList(Side::Right), page(book, GetParam().right));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, EightPageSheetSides,
+                         testing::Values(SheetSideCase{1, 8, 1}, SheetSideCase{2, 2, 7},
+                                         SheetSideCase{3, 6, 3}, SheetSideCase{4, 4, 5},
+                                         SheetSideCase{5, 4, 5}, SheetSideCase{6, 6, 3},
+                                         SheetSideCase{7, 2, 7}, SheetSideCase{8, 8, 1}),
+                         [](const auto& info) { return "page_" + std::to_string(info.param.page); });
+
+TEST_F(PagesShow, EveryPageFieldGivesTwoListsOf36OrNone) {
+  Book book = loaded(numberedLines(101));
+  for (const char* field : {"0", "-3", "2.5", "1.01", "9", "1000000", "-1e0", "99999999999999999999",
+                            "   4  "}) {
+    book.setPageField(field);
+    book.PagesShow();
+    const bool number = std::string(field) != "-1e0";
+    EXPECT_EQ(book.pageList(Side::Left).size(), number ? 36u : 0u) << field;
+    EXPECT_EQ(book.pageList(Side::Right).size(), number ? 36u : 0u) << field;
+  }
+}
+
+TEST_F(PagesShow, PagesOutsideTheBookReadEmptyEntries) {
+  Book book = loaded(numberedLines(101));
+  book.setPageField("0");
+  book.PagesShow();
+  // Page 0 stands on the left and reads below the list; its partner is page 9, past the end.
+  EXPECT_EQ(book.pageList(Side::Left), std::vector<std::string>(36));
+  EXPECT_EQ(book.pageList(Side::Right), std::vector<std::string>(36));
+}
+
+TEST_F(PagesShow, FractionalPagesRoundTheirIndexesHalfToEven) {
+  Book book = loaded(numberedLines(101));
+  // Page 1.5 starts at index 18 on the right; its partner starts at 287 − 54 + 1 = 234.
+  book.setPageField("1.5");
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Right)[0], book.entryAt(18));
+  EXPECT_EQ(book.pageList(Side::Left)[0], book.entryAt(234));
+  // Page 1.125 starts at index 4.5, which rounds to 4; 5.5 rounds to 6.
+  book.setPageField("1.125");
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Right)[0], "L3");
+  EXPECT_EQ(book.pageList(Side::Right)[1], "L5");
+}
+
+TEST_F(PagesShow, FieldWithoutANumberLeavesBothListsEmpty) {
+  Book book = loaded(numberedLines(10));
+  book.PagesShow();
+  ASSERT_EQ(book.pageList(Side::Right).size(), 36u);
+  book.setPageField("abc");
+  book.PagesShow();
+  EXPECT_TRUE(book.pageList(Side::Left).empty());
+  EXPECT_TRUE(book.pageList(Side::Right).empty());
+}
+
+TEST_F(PagesShow, CalledTwiceLeavesTheSameLists) {
+  Book book = loaded(numberedLines(200));
+  book.setPageField("3");
+  book.PagesShow();
+  const auto left = book.pageList(Side::Left);
+  const auto right = book.pageList(Side::Right);
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Left), left);
+  EXPECT_EQ(book.pageList(Side::Right), right);
+}
+
+TEST_F(PagesShow, LargeBooksPassTheOld16BitIndexRange) {
+  Book book = loaded(numberedLines(300000));
+  const long long total = book.pageCount();
+  book.setPageField(std::to_string(total - 1));  // an odd page near the end
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Right)[0], "Page  " + std::to_string(total - 1));
+  EXPECT_EQ(book.pageList(Side::Left)[0], "Page  2");
+  EXPECT_EQ(book.pageList(Side::Left)[2], "L35");
+  book.setPageField("8824");
+  book.PagesShow();
+  EXPECT_EQ(book.pageList(Side::Left)[19], "L300000");
+}
+
+}  // namespace
+}  // namespace booklet
