@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFOLIORA_WITH_QT=ON >/dev/null
 cmake --build build -j"$jobs"
 
 if [ "${1:-}" = "--sanitize" ]; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up and builds Foliora, then lays out the sample book and shows its first sheet side.
+# Sets up and builds Foliora, then starts it from share/, the folder that holds its help
+# file and project description file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/configure-and-build.sh
-exec build/cli/foliora-print samples/sample-book.txt --page 1
+cd share
+exec ../build/app/foliora

@@ -1,0 +1,21 @@
+#include "app/book_lines_model.h"
+
+#include "app/toolkit/entry_text.h"
+#include "booklet/book.h"
+
+BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
+    : QAbstractListModel(parent), book_(book) {}
+
+int BookLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(book_.lines().size());
+}
+
+QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  return toolkit::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]);
+}
+
+void BookLinesModel::bookChanged() {
+  beginResetModel();
+  endResetModel();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Tells whether the windowing system has a display to show windows on.
+bool displayAvailable();
+
+// The one line that says there is no display and how to start the program without one.
+const char* noDisplayMessage();

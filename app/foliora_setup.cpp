@@ -1,0 +1,236 @@
+#include "app/foliora_setup.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/book_lines_model.h"
+#include "app/toolkit/activation_tracker.h"
+#include "app/toolkit/dialogs.h"
+#include "app/toolkit/entry_text.h"
+#include "app/toolkit/twips.h"
+#include "app/toolkit/window_setup.h"
+
+namespace {
+
+constexpr int kInsideLeft = 3165;
+constexpr int kInsideTop = 2310;
+constexpr int kInsideWidth = 14940;
+constexpr int kInsideHeight = 9315;
+
+// The label whose font is the default print font.
+const char kPrintFontName[] = "Courier New";
+constexpr double kPrintFontSize = 8.25;
+
+}  // namespace
+
+FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      bookLines_(new BookLinesModel(book_, this)),
+      Dir1_(QDir::currentPath()) {
+  setObjectName(QStringLiteral("FolioraSetup"));
+  buildControls();
+  buildMenu();
+  placeWindow();
+  toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+FolioraSetup::~FolioraSetup() = default;
+
+void FolioraSetup::buildControls() {
+  auto* inside = new QWidget(this);
+  setCentralWidget(inside);
+  const QFont listFont = toolkit::namedFont(QString::fromLatin1(kPrintFontName), kPrintFontSize);
+
+  txtBookTextFile = new QLineEdit(inside);
+  txtBookTextFile->setObjectName(QStringLiteral("txtBookTextFile"));
+  txtBookTextFile->setReadOnly(true);
+  txtBookTextFile->setToolTip(QStringLiteral("Currently Loaded Text File"));
+  QPalette scrollBarColours = txtBookTextFile->palette();
+  scrollBarColours.setColor(QPalette::Base, scrollBarColours.color(QPalette::Button));
+  txtBookTextFile->setPalette(scrollBarColours);
+  toolkit::placeInTwips(txtBookTextFile, 0, 0, 7695, 285);
+
+  LstText = new QListView(inside);
+  LstText->setObjectName(QStringLiteral("LstText"));
+  LstText->setModel(bookLines_);
+  LstText->setUniformItemSizes(true);
+  LstText->setFont(listFont);
+  LstText->setToolTip(QStringLiteral("Displays unformated text"));
+  toolkit::placeInTwips(LstText, 0, 240, 7695, 1320);
+
+  Label1 = new QLabel(QStringLiteral("Current Page"), inside);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  toolkit::placeInTwips(Label1, 8040, 600, 975, 255);
+  // Where the toolkit's font needs more room than the design gave the caption, it grows
+  // leftward into the free space, keeping its right edge beside "<".
+  const int captionWidth = Label1->sizeHint().width();
+  if (captionWidth > Label1->width()) {
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(Label1->geometry().adjusted(Label1->width() - captionWidth, 0, 0, 0));
+  }
+
+  cmdPreviousPage = new QPushButton(QStringLiteral("<"), inside);
+  cmdPreviousPage->setObjectName(QStringLiteral("cmdPreviousPage"));
+  cmdPreviousPage->setToolTip(QStringLiteral("Click to change page down"));
+  toolkit::placeInTwips(cmdPreviousPage, 9240, 600, 255, 255);
+
+  txtThisPage = new QLineEdit(QString::fromStdString(book_.pageField()), inside);
+  txtThisPage->setObjectName(QStringLiteral("txtThisPage"));
+  txtThisPage->setAlignment(Qt::AlignCenter);
+  txtThisPage->setToolTip(
+      QStringLiteral("Sets page to load for viewing and printing, click to change page"));
+  toolkit::placeInTwips(txtThisPage, 9480, 600, 375, 285);
+
+  cmdNextPage = new QPushButton(QStringLiteral(">"), inside);
+  cmdNextPage->setObjectName(QStringLiteral("cmdNextPage"));
+  cmdNextPage->setToolTip(QStringLiteral("Click to change page up"));
+  toolkit::placeInTwips(cmdNextPage, 9840, 600, 255, 255);
+
+  const std::array<const char*, 2> pageTips = {"Left hand Page", "Right hand Page"};
+  const std::array<int, 2> pageLefts = {0, 7440};
+  for (int side = 0; side < 2; ++side) {
+    lstPages[side] = new QListWidget(inside);
+    lstPages[side]->setObjectName(QStringLiteral("lstPages(%1)").arg(side));
+    lstPages[side]->setFont(listFont);
+    lstPages[side]->setUniformItemSizes(true);
+    lstPages[side]->setToolTip(QString::fromLatin1(pageTips[side]));
+    toolkit::placeInTwips(lstPages[side], pageLefts[side], 1560, 7450, 7620);
+  }
+
+  for (QPushButton* button : {cmdPreviousPage, cmdNextPage}) {
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+  }
+  connect(cmdNextPage, &QPushButton::clicked, this, &FolioraSetup::nextPage);
+  connect(cmdPreviousPage, &QPushButton::clicked, this, &FolioraSetup::previousPage);
+  connect(txtThisPage, &QLineEdit::textEdited, this,
+          [this](const QString& text) { book_.setPageField(text.toStdString()); });
+  txtThisPage->installEventFilter(this);
+
+  // The Tab key walks the path, the book lines, the left page, the page field, the right
+  // page, ">" and then "<".
+  QWidget* order[] = {txtBookTextFile, LstText,     lstPages[0],    txtThisPage,
+                      lstPages[1],     cmdNextPage, cmdPreviousPage};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void FolioraSetup::buildMenu() {
+  const auto addEntry = [this](const char* name, const char* caption, void (FolioraSetup::*handler)()) {
+    QAction* action = menuBar()->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  mnuLoadTextFile = addEntry("mnuLoadTextFile", "Load Text File", &FolioraSetup::loadTextFile);
+  mnuPrintPages = addEntry("mnuPrintPages", "Print This Page", &FolioraSetup::printThisPage);
+  mnuEditPages = addEntry("mnuEditPages", "Edit Pages", &FolioraSetup::editPages);
+  mnuHelp = addEntry("mnuHelp", "Help", &FolioraSetup::showHelp);
+  mnuAbout = addEntry("mnuAbout", "About", &FolioraSetup::showAbout);
+}
+
+void FolioraSetup::placeWindow() {
+  // The inside area lies below the caption and the menu bar, so the window's own area
+  // grows upward by the menu bar's height.
+  toolkit::setUpFixedWindow(this, QStringLiteral("Foliora"), kInsideWidth, kInsideHeight);
+  const double dpi = toolkit::logicalDpi(this);
+  const int menuHeight = menuBar()->sizeHint().height();
+  setFixedSize(width(), height() + menuHeight);
+  move(0, 0);
+  setGeometry(toolkit::twipsToPixels(kInsideLeft, dpi),
+              toolkit::twipsToPixels(kInsideTop, dpi) - menuHeight, width(), height());
+}
+
+bool FolioraSetup::eventFilter(QObject* watched, QEvent* event) {
+  // A click in the page field applies the page typed into it.
+  if (watched == txtThisPage && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && txtThisPage->rect().contains(mouse->position().toPoint())) {
+      applyTypedPage();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FolioraSetup::activate() {
+  txtThisPath_ = Dir1_;
+  printFont_ = toolkit::namedFont(QString::fromLatin1(kPrintFontName), kPrintFontSize);
+}
+
+bool FolioraSetup::LoadFile() {
+  if (const auto failure = book_.LoadFile()) {
+    reportLoadFailure(*failure);
+    return false;
+  }
+  showBook();
+  return true;
+}
+
+void FolioraSetup::PagesShow() {
+  book_.PagesShow();
+  showPages();
+}
+
+void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {
+  dialogs_.showMessage(this, QString::fromStdString(failure.message()), {}, toolkit::kExclamation);
+}
+
+void FolioraSetup::showBook() {
+  txtBookTextFile->setText(QString::fromStdString(book_.bookFilePath()));
+  bookLines_->bookChanged();
+}
+
+void FolioraSetup::showPages() {
+  txtThisPage->setText(QString::fromStdString(book_.pageField()));
+  for (int side = 0; side < 2; ++side) {
+    QListWidget* list = lstPages[side];
+    list->clear();
+    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      list->addItem(toolkit::decodeText(entry));
+    }
+  }
+}
+
+void FolioraSetup::loadTextFile() {
+  const auto chosen = dialogs_.chooseFileToOpen(this, QString(), QStringLiteral("*.txt |*.txt"));
+  if (!chosen) return;
+  if (const auto failure = book_.loadBook(chosen->toStdString())) {
+    reportLoadFailure(*failure);
+    return;
+  }
+  showBook();
+  PagesShow();
+}
+
+void FolioraSetup::printThisPage() {}
+
+void FolioraSetup::editPages() {
+  if (book_.bookFilePath().empty()) return;
+}
+
+void FolioraSetup::showHelp() {}
+
+void FolioraSetup::showAbout() {}
+
+void FolioraSetup::nextPage() {
+  book_.NextPage();
+  showPages();
+}
+
+void FolioraSetup::previousPage() {
+  book_.PreviousPage();
+  showPages();
+}
+
+void FolioraSetup::applyTypedPage() {
+  book_.ApplyTypedPage();
+  showPages();
+}

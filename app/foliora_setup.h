@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "booklet/book.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+class BookLinesModel;
+
+namespace toolkit {
+class Dialogs;
+}
+
+// The main window: holds the book and shows its line list, the page field and the two
+// pages of the current sheet side; its menu reaches every command.
+class FolioraSetup : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit FolioraSetup(toolkit::Dialogs& dialogs, QWidget* parent = nullptr);
+  ~FolioraSetup() override;
+
+  // Lays the book out again from its file; a file that cannot be read is reported in a
+  // message box and leaves the book as it was. Returns whether the book was laid out.
+  bool LoadFile();
+
+  // Fills both page lists with the sheet side of the page in the page field.
+  void PagesShow();
+
+  const booklet::Book& book() const { return book_; }
+
+  // The folder the program was started in, recorded on activation.
+  const QString& startDirectory() const { return txtThisPath_; }
+
+  // The print font, recorded on activation.
+  const QFont& printFont() const { return printFont_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenu();
+  void placeWindow();
+  void showBook();
+  void showPages();
+  void reportLoadFailure(const booklet::LoadFailure& failure);
+
+  // Event handlers.
+  void activate();
+  void loadTextFile();
+  void printThisPage();
+  void editPages();
+  void showHelp();
+  void showAbout();
+  void nextPage();
+  void previousPage();
+  void applyTypedPage();
+
+  toolkit::Dialogs& dialogs_;
+  booklet::Book book_;
+  BookLinesModel* bookLines_;
+
+  // Hidden state: the folder the process was started in (never changes), the start
+  // directory recorded from it, and the print font.
+  const QString Dir1_;
+  QString txtThisPath_ = QStringLiteral("Text1");
+  QFont printFont_;
+
+  QLineEdit* txtBookTextFile;
+  QListView* LstText;
+  QLabel* Label1;
+  QPushButton* cmdPreviousPage;
+  QLineEdit* txtThisPage;
+  QPushButton* cmdNextPage;
+  std::array<QListWidget*, 2> lstPages;
+
+  QAction* mnuLoadTextFile;
+  QAction* mnuPrintPages;
+  QAction* mnuEditPages;
+  QAction* mnuHelp;
+  QAction* mnuAbout;
+};

@@ -1,0 +1,18 @@
+#include <QApplication>
+#include <cstdio>
+
+#include "app/display_check.h"
+#include "app/foliora_setup.h"
+#include "app/toolkit/dialogs.h"
+
+int main(int argc, char* argv[]) {
+  if (!displayAvailable()) {
+    std::fputs(noDisplayMessage(), stderr);
+    return 1;
+  }
+  QApplication application(argc, argv);
+  toolkit::QtDialogs dialogs;
+  FolioraSetup window(dialogs);
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace toolkit {
+
+// The program's title, the caption of a message box that is given none.
+inline constexpr char kProgramTitle[] = "Foliora";
+
+// Message box styles: an OK button alone, or with an exclamation icon.
+inline constexpr int kOkOnly = 0;
+inline constexpr int kExclamation = 48;
+
+// What a user may answer when unsaved changes are about to be lost.
+enum class UnsavedChoice { Save, Discard, Stay };
+
+// The modal dialogs the windows use. The windows reach them only through this interface,
+// so that tests answer them without a modal loop.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // Shows a modal message box with an OK button; an empty caption shows the program's title.
+  virtual void showMessage(QWidget* parent, const QString& text, const QString& caption,
+                           int style) = 0;
+
+  // Shows the file-open dialog with a filter written as "description|pattern" pairs;
+  // returns the chosen file, or nothing when the dialog was cancelled.
+  virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
+                                                  const QString& filter) = 0;
+
+  // Asks whether to save the unsaved changes of the named windows before closing.
+  virtual UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& what) = 0;
+};
+
+// The real dialogs of the toolkit.
+class QtDialogs : public Dialogs {
+ public:
+  void showMessage(QWidget* parent, const QString& text, const QString& caption,
+                   int style) override;
+  std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
+                                          const QString& filter) override;
+  UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& what) override;
+};
+
+// Returns the caption itself, or the program's title when it is empty.
+QString captionOrTitle(const QString& caption);
+
+// Spells a "description|pattern|…" filter as the toolkit's file dialog writes it:
+// "*.txt |*.txt" becomes "*.txt (*.txt)".
+QString toolkitFilter(const QString& filter);
+
+}  // namespace toolkit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace toolkit {
+
+// How the bytes of a text file are read: UTF-8 when they are valid UTF-8, Latin-1 otherwise.
+enum class TextEncoding { Utf8, Latin1 };
+
+// Tells which encoding reads the bytes without loss.
+TextEncoding detectEncoding(std::string_view bytes);
+
+// Decodes bytes as UTF-8, or as Latin-1 where they are not valid UTF-8.
+QString decodeText(std::string_view bytes);
+
+// Decodes bytes in the given encoding.
+QString decodeText(std::string_view bytes, TextEncoding encoding);
+
+// Encodes text back into the bytes of the given encoding.
+QByteArray encodeText(const QString& text, TextEncoding encoding);
+
+}  // namespace toolkit

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+class QFont;
+
+namespace toolkit {
+
+// Gives a top-level window its caption, the program's icon and a fixed single border with
+// no minimize or maximize box; its inside area measures the given twips.
+void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
+                      int insideHeightTwips);
+
+// Shows a window modeless: makes it visible, brings it to the front and activates it.
+void showModeless(QWidget* window);
+
+// Returns the 32 × 32 icon that all of the program's windows carry.
+QIcon programIcon();
+
+// Returns a font by name and point size; a fixed-pitch name falls back on a metric-compatible
+// fixed-pitch face where the machine lacks it.
+QFont namedFont(const QString& name, double pointSize, bool bold = false);
+
+}  // namespace toolkit

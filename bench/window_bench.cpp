@@ -1,0 +1,82 @@
+// Times the main window's Load Text File and Next on a large book, beside the layout alone.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+#include "app/foliora_setup.h"
+#include "app/toolkit/dialogs.h"
+#include "bench/book_generator.h"
+#include "booklet/book.h"
+
+namespace {
+
+// Answers the file dialog with one path, and counts messages so a failed load shows up.
+class ScriptedDialogs : public toolkit::Dialogs {
+ public:
+  explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
+  void showMessage(QWidget*, const QString&, const QString&, int) override { ++messages; }
+  std::optional<QString> chooseFileToOpen(QWidget*, const QString&, const QString&) override {
+    return path_;
+  }
+  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&) override {
+    return toolkit::UnsavedChoice::Discard;
+  }
+  int messages = 0;
+
+ private:
+  QString path_;
+};
+
+constexpr int kLines = 300000;
+
+void BM_LoadFileAlone(benchmark::State& state) {
+  const std::string path = bench::generatedBookFile(kLines);
+  booklet::Book book;
+  for (auto _ : state) {
+    auto failure = book.loadBook(path);
+    benchmark::DoNotOptimize(failure);
+  }
+}
+
+void BM_LoadTextFileThroughWindow(benchmark::State& state) {
+  ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
+  FolioraSetup window(dialogs);
+  window.show();
+  QApplication::processEvents();
+  auto* load = window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"));
+  for (auto _ : state) {
+    load->trigger();
+    QApplication::processEvents();  // the views repaint
+  }
+  if (dialogs.messages) state.SkipWithError("the book did not load");
+}
+
+void BM_NextPageThroughWindow(benchmark::State& state) {
+  ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
+  FolioraSetup window(dialogs);
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
+  QApplication::processEvents();
+  auto* next = window.findChild<QPushButton*>(QStringLiteral("cmdNextPage"));
+  for (auto _ : state) {
+    next->click();
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadFileAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextFileThroughWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPageThroughWindow)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

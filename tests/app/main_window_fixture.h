@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/foliora_setup.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/widgets.h"
+
+// A main window with scripted dialogs, and ways to drive it as a user would.
+class MainWindowTest : public testing::Test {
+ protected:
+  MainWindowTest() : window(std::make_unique<FolioraSetup>(dialogs)) {}
+
+  template <class Widget>
+  Widget* control(const char* name) const {
+    return testsupport::child<Widget>(window.get(), name);
+  }
+  QAction* menuEntry(const char* name) const { return control<QAction>(name); }
+  QLineEdit* pageField() const { return control<QLineEdit>("txtThisPage"); }
+  QListWidget* pageList(int side) const {
+    return control<QListWidget>(side == 0 ? "lstPages(0)" : "lstPages(1)");
+  }
+
+  // Loads a book through the Load Text File menu entry, the dialog answering with path.
+  void loadThroughMenu(const std::optional<QString>& path) {
+    dialogs.fileAnswers.push_back(path);
+    menuEntry("mnuLoadTextFile")->trigger();
+  }
+  QString writeBook(const std::string& name, const std::string& text) {
+    return QString::fromStdString(dir.write(name, text));
+  }
+  QString loadBook(const std::string& text, const std::string& name = "book.txt") {
+    const QString path = writeBook(name, text);
+    loadThroughMenu(path);
+    return path;
+  }
+
+  void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+  void typePage(const QString& text) {
+    pageField()->selectAll();
+    QTest::keyClick(pageField(), Qt::Key_Backspace);
+    QTest::keyClicks(pageField(), text);
+  }
+  void clickPageField() { QTest::mouseClick(pageField(), Qt::LeftButton); }
+
+  // Returns the header row of a page list ("Page  5"), or nothing for an empty list.
+  QString headerOf(int side) const {
+    return pageList(side)->count() ? pageList(side)->item(0)->text() : QString();
+  }
+
+  static std::string numberedLines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "L" + std::to_string(i) + "\r\n";
+    return text;
+  }
+
+  testsupport::TempDir dir;
+  testsupport::FakeDialogs dialogs;
+  std::unique_ptr<FolioraSetup> window;
+};

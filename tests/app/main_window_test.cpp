@@ -1,0 +1,254 @@
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+
+#include "app/book_lines_model.h"
+#include "app/toolkit/twips.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+using StartUp = MainWindowTest;
+
+struct ControlCase {
+  const char* name;
+  int left, top, width, height;
+  const char* text;
+  const char* toolTip;
+};
+
+TEST_F(StartUp, ControlsStandWhereTheDesignPutsThem) {
+  const double dpi = toolkit::logicalDpi(window.get());
+  const auto px = [dpi](int twips) { return toolkit::twipsToPixels(twips, dpi); };
+  const ControlCase controls[] = {
+      {"txtBookTextFile", 0, 0, 7695, 285, "", "Currently Loaded Text File"},
+      {"LstText", 0, 240, 7695, 1320, nullptr, "Displays unformated text"},
+      {"Label1", 8040, 600, 975, 255, "Current Page", ""},
+      {"cmdPreviousPage", 9240, 600, 255, 255, "<", "Click to change page down"},
+      {"txtThisPage", 9480, 600, 375, 285, "1",
+       "Sets page to load for viewing and printing, click to change page"},
+      {"cmdNextPage", 9840, 600, 255, 255, ">", "Click to change page up"},
+      {"lstPages(0)", 0, 1560, 7450, 7620, nullptr, "Left hand Page"},
+      {"lstPages(1)", 7440, 1560, 7450, 7620, nullptr, "Right hand Page"},
+  };
+  for (const ControlCase& c : controls) {
+    SCOPED_TRACE(c.name);
+    const QWidget* widget = control<QWidget>(c.name);
+    ASSERT_NE(widget, nullptr);
+    const QRect geometry = widget->geometry();
+    if (std::string(c.name) == "Label1") {
+      // The caption keeps its right edge and grows leftward where the font needs more room.
+      EXPECT_EQ(geometry.right(), px(c.left) + px(c.width) - 1);
+      EXPECT_LE(geometry.left(), px(c.left));
+    } else {
+      EXPECT_EQ(geometry, QRect(px(c.left), px(c.top), px(c.width), px(c.height)));
+    }
+    EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.toolTip));
+    if (c.text) {
+      EXPECT_EQ(widget->property("text").toString(), QString::fromUtf8(c.text));
+    }
+  }
+  EXPECT_TRUE(control<QLineEdit>("txtBookTextFile")->isReadOnly());
+  EXPECT_EQ(pageField()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+  for (const char* list : {"LstText", "lstPages(0)", "lstPages(1)"}) {
+    const QFont font = control<QWidget>(list)->font();
+    EXPECT_TRUE(font.families().contains(QStringLiteral("Courier New"))) << list;
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.25) << list;
+  }
+}
+
+TEST_F(StartUp, WindowIsFixedAndItsInsideAreaIsPlacedInTwips) {
+  const double dpi = toolkit::logicalDpi(window.get());
+  const auto px = [dpi](int twips) { return toolkit::twipsToPixels(twips, dpi); };
+  EXPECT_EQ(window->windowTitle(), "Foliora");
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QRect inside(window->centralWidget()->mapToGlobal(QPoint(0, 0)),
+                     window->centralWidget()->size());
+  EXPECT_EQ(inside, QRect(px(3165), px(2310), px(14940), px(9315)));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+TEST_F(StartUp, MenuBarHoldsFiveEntriesInOrder) {
+  QStringList captions;
+  QStringList names;
+  for (const QAction* action : window->menuBar()->actions()) {
+    captions << action->text();
+    names << action->objectName();
+    EXPECT_EQ(action->menu(), nullptr);
+    EXPECT_TRUE(action->shortcut().isEmpty());
+  }
+  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help", "About"}));
+  EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuEditPages", "mnuHelp",
+                                "mnuAbout"}));
+}
+
+TEST_F(StartUp, TabCyclesFromThePathToTheRightPageThenNextThenPrevious) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QStringList visited{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(visited, QStringList({"txtBookTextFile", "LstText", "lstPages(0)", "txtThisPage",
+                                  "lstPages(1)", "cmdNextPage", "cmdPreviousPage",
+                                  "txtBookTextFile"}));
+}
+
+TEST_F(StartUp, CommandsBeforeAnyLoadChangeNothing) {
+  typePage("3");
+  click("cmdNextPage");
+  click("cmdPreviousPage");
+  clickPageField();
+  menuEntry("mnuEditPages")->trigger();
+  EXPECT_EQ(pageField()->text(), "3");
+  EXPECT_EQ(pageList(0)->count(), 0);
+  EXPECT_EQ(pageList(1)->count(), 0);
+  EXPECT_TRUE(dialogs.messages.empty());
+  for (const QWidget* shown : QApplication::topLevelWidgets()) {
+    EXPECT_TRUE(shown == window.get() || !shown->isVisible()) << shown->objectName().toStdString();
+  }
+}
+
+TEST_F(StartUp, ActivationRecordsTheStartDirectoryAndPrintFont) {
+  const QString started = QDir::currentPath();
+  EXPECT_EQ(window->startDirectory(), "Text1");
+  QDir::setCurrent(QDir::tempPath());  // as if the user browsed elsewhere
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QDir::setCurrent(started);
+  EXPECT_EQ(window->startDirectory(), started);
+  EXPECT_TRUE(window->printFont().families().contains(QStringLiteral("Courier New")));
+  EXPECT_DOUBLE_EQ(window->printFont().pointSizeF(), 8.25);
+}
+
+using LoadTextFile = MainWindowTest;
+
+TEST_F(LoadTextFile, ShowsTheBookAndItsFirstSheetSide) {
+  const QString path = loadBook("Hello\r\n");
+  EXPECT_EQ(dialogs.openRequests, QStringList({"|*.txt |*.txt"}));
+  EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
+  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  ASSERT_EQ(lines->rowCount(), 143);
+  EXPECT_EQ(lines->index(0, 0).data().toString(), "Page  1");
+  EXPECT_EQ(lines->index(2, 0).data().toString(), "Hello");
+  QStringList left = testsupport::rowsOf(pageList(0));
+  QStringList right = testsupport::rowsOf(pageList(1));
+  ASSERT_EQ(left.size(), 36);
+  ASSERT_EQ(right.size(), 36);
+  EXPECT_EQ(left.mid(0, 3), QStringList({"Page  4", " ", ""}));
+  EXPECT_EQ(right.mid(0, 4), QStringList({"Page  1", " ", "Hello", ""}));
+}
+
+TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
+  loadBook("caf\xc3\xa9\r\ncaf\xe9\r\n");
+  EXPECT_EQ(pageList(1)->item(2)->text(), QString::fromUtf8("café"));
+  EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café"));
+}
+
+TEST_F(LoadTextFile, NewBookOpensAtThePageTheFieldHolds) {
+  loadBook(numberedLines(101), "first.txt");
+  typePage("3");
+  loadBook(numberedLines(150), "second.txt");
+  EXPECT_EQ(pageField()->text(), "3");
+  EXPECT_EQ(headerOf(1), "Page  3");
+  EXPECT_EQ(headerOf(0), "Page  6");
+}
+
+TEST_F(LoadTextFile, CancelledDialogChangesNothing) {
+  const QString path = loadBook("kept\n");
+  loadThroughMenu(std::nullopt);
+  EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
+  EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
+  EXPECT_EQ(control<QListView>("LstText")->model()->rowCount(), 143);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(LoadTextFile, UnreadableBookIsReportedAndThePreviousOneStays) {
+  const QString path = loadBook("kept\n");
+  const QString missing = QString::fromStdString((dir.path() / "gone.txt").string());
+  loadThroughMenu(missing);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Cannot read \"" + missing + "\": No such file or directory");
+  EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
+  EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
+  EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
+  EXPECT_EQ(control<QListView>("LstText")->model()->index(2, 0).data().toString(), "kept");
+}
+
+TEST_F(LoadTextFile, ReloadAfterTheFileWentAwayKeepsTheView) {
+  const QString path = loadBook("kept\n");
+  QFile::remove(path);
+  EXPECT_FALSE(window->LoadFile());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(path));
+  EXPECT_EQ(control<QListView>("LstText")->model()->rowCount(), 143);
+}
+
+using Navigation = MainWindowTest;
+
+TEST_F(Navigation, ButtonsMoveThroughTheBookAndWrap) {
+  loadBook(numberedLines(101));  // eight pages
+  click("cmdNextPage");
+  EXPECT_EQ(pageField()->text(), "2");
+  EXPECT_EQ(headerOf(0), "Page  2");
+  EXPECT_EQ(headerOf(1), "Page  7");
+  click("cmdPreviousPage");
+  click("cmdPreviousPage");
+  EXPECT_EQ(pageField()->text(), "1");
+  typePage("8");
+  clickPageField();
+  click("cmdNextPage");
+  EXPECT_EQ(pageField()->text(), "1");
+  EXPECT_EQ(headerOf(1), "Page  1");
+}
+
+TEST_F(Navigation, TypedPageTakesEffectOnAClickInTheField) {
+  loadBook(numberedLines(101));
+  typePage("5");
+  EXPECT_EQ(headerOf(1), "Page  1");  // typing alone changes no view
+  clickPageField();
+  EXPECT_EQ(headerOf(0), "Page  4");
+  EXPECT_EQ(headerOf(1), "Page  5");
+  typePage("9");
+  clickPageField();
+  EXPECT_EQ(pageField()->text(), "1");
+  EXPECT_EQ(headerOf(0), "Page  8");
+  typePage("x");
+  clickPageField();
+  EXPECT_EQ(pageField()->text(), "x");
+  EXPECT_EQ(headerOf(0), "Page  8");
+}
+
+TEST_F(Navigation, NoPageFieldCrashesACommand) {
+  loadBook(numberedLines(40));
+  for (const char* field : {"", "abc", "-5", "0", "2.5", "1e999", "99999999999999999999",
+                            "-99999999999999999999", " ", "+", "3."}) {
+    for (const char* button : {"cmdNextPage", "cmdPreviousPage"}) {
+      typePage(QString::fromUtf8(field));
+      click(button);
+      clickPageField();
+      EXPECT_TRUE(pageList(0)->count() == 36 || pageList(0)->count() == 0) << field;
+    }
+  }
+  menuEntry("mnuPrintPages")->trigger();
+}
+
+TEST_F(Navigation, LargeBookListsEveryEntryWithoutWidgetItems) {
+  loadBook(numberedLines(300000));
+  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  EXPECT_EQ(lines->rowCount(), 36 * 8828 - 1);
+  EXPECT_NE(dynamic_cast<const BookLinesModel*>(lines), nullptr);
+  typePage("8824");
+  clickPageField();
+  EXPECT_EQ(pageList(0)->item(19)->text(), "L300000");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/toolkit/activation_rule.h"
+#include "app/toolkit/activation_tracker.h"
+#include "app/toolkit/dialogs.h"
+#include "app/toolkit/entry_text.h"
+#include "app/toolkit/twips.h"
+#include "app/toolkit/window_setup.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/widgets.h"
+
+#include <QTest>
+
+namespace {
+
+TEST(Twips, ConvertAtTheScreensLogicalDpi) {
+  EXPECT_EQ(toolkit::twipsToPixels(1440, 96), 96);
+  EXPECT_EQ(toolkit::twipsToPixels(14940, 96), 996);
+  EXPECT_EQ(toolkit::twipsToPixels(255, 96), 17);
+  EXPECT_EQ(toolkit::twipsToPixels(1440, 120), 120);
+  EXPECT_EQ(toolkit::twipsToPixels(0, 96), 0);
+}
+
+TEST(Dialogs, CaptionFallsBackOnTheProgramsTitle) {
+  EXPECT_EQ(toolkit::captionOrTitle(""), "Foliora");
+  EXPECT_EQ(toolkit::captionOrTitle("Error"), "Error");
+}
+
+TEST(Dialogs, FiltersAreSpelledAsTheToolkitWritesThem) {
+  EXPECT_EQ(toolkit::toolkitFilter("*.txt |*.txt"), "*.txt (*.txt)");
+  EXPECT_EQ(toolkit::toolkitFilter("Text|*.txt;*.text|All|*"), "Text (*.txt *.text);;All (*)");
+}
+
+TEST(EntryText, DecodesUtf8OrElseLatin1) {
+  using toolkit::decodeText;
+  EXPECT_EQ(decodeText("plain"), "plain");
+  EXPECT_EQ(decodeText("caf\xc3\xa9"), QString::fromUtf8("café"));
+  EXPECT_EQ(decodeText("caf\xe9"), QString::fromUtf8("café"));
+  EXPECT_EQ(decodeText(std::string_view("a\0b", 3)).size(), 3);
+  EXPECT_EQ(toolkit::detectEncoding("\xe2\x82\xac"), toolkit::TextEncoding::Utf8);
+  EXPECT_EQ(toolkit::detectEncoding("\xe2\x82"), toolkit::TextEncoding::Latin1);
+  EXPECT_EQ(toolkit::encodeText(QString::fromUtf8("café"), toolkit::TextEncoding::Latin1),
+            QByteArray("caf\xe9"));
+}
+
+// Sequences of focus: a window of ours (A, B), a dialog, or another application (none).
+struct FocusCase {
+  const char* name;
+  const char* sequence;
+  const char* activations;
+};
+
+class ActivationRuleTable : public testing::TestWithParam<FocusCase> {};
+
+TEST_P(ActivationRuleTable, CountsOnlyMovesBetweenOurWindows) {
+  toolkit::ActivationRule rule;
+  static const char a = 'A', b = 'B';
+  std::string raised;
+  for (const char step : std::string(GetParam().sequence)) {
+    // A dialog or another application takes the focus without telling the rule anything.
+    if (step == 'A' || step == 'B') {
+      if (rule.windowActivated(step == 'A' ? &a : &b)) raised += step;
+    } else if (step == 'a' || step == 'b') {
+      rule.windowHidden(step == 'a' ? &a : &b);
+    }
+  }
+  EXPECT_EQ(raised, GetParam().activations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ActivationRuleTable,
+    testing::Values(FocusCase{"first_showing", "A", "A"},
+                    FocusCase{"to_another_window_and_back", "ABA", "ABA"},
+                    FocusCase{"dialog_closed", "AdA", "A"},
+                    FocusCase{"back_from_another_application", "AnA", "A"},
+                    FocusCase{"another_application_then_our_other_window", "AnB", "AB"},
+                    FocusCase{"hidden_and_shown_again", "AaA", "AA"},
+                    FocusCase{"other_window_hidden_back_to_first", "ABbA", "ABA"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ActivationTracker, RaisesActivationWhenMovingBetweenRealWindows) {
+  QWidget first;
+  QWidget second;
+  int firstActivations = 0;
+  int secondActivations = 0;
+  toolkit::ActivationTracker::instance().track(&first, [&] { ++firstActivations; });
+  toolkit::ActivationTracker::instance().track(&second, [&] { ++secondActivations; });
+  toolkit::showModeless(&first);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+  EXPECT_EQ(firstActivations, 1);
+  toolkit::showModeless(&second);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+  EXPECT_EQ(secondActivations, 1);
+  first.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+  EXPECT_EQ(firstActivations, 2);
+
+  // A message box that comes and goes is not one of ours.
+  QTimer::singleShot(10, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  QMessageBox::information(&first, "t", "x");
+  first.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+  EXPECT_EQ(firstActivations, 2);
+  EXPECT_EQ(secondActivations, 1);
+}
+
+// Answers the first modal widget that appears, and rejects any left over.
+void answerModal(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(10, [answer] {
+    if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
+  });
+  QTimer::singleShot(5000, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+}
+
+TEST(RealDialogs, MessageBoxShowsTextCaptionAndIcon) {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  answerModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  toolkit::QtDialogs().showMessage(nullptr, "No Text File Selected", "Error", toolkit::kExclamation);
+  EXPECT_EQ(caption, "Error");
+  EXPECT_EQ(text, "No Text File Selected");
+  EXPECT_EQ(icon, QMessageBox::Warning);
+
+  answerModal([&](QWidget* modal) {
+    caption = modal->windowTitle();
+    qobject_cast<QDialog*>(modal)->accept();
+  });
+  toolkit::QtDialogs().showMessage(nullptr, "x", "", toolkit::kOkOnly);
+  EXPECT_EQ(caption, "Foliora");
+}
+
+TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
+  testsupport::TempDir dir;
+  const QString path = QString::fromStdString(dir.write("book.txt", "x\n"));
+  QStringList filters;
+  answerModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(nullptr, QString::fromStdString(dir.path().string()),
+                                                  "*.txt |*.txt"),
+            path);
+  EXPECT_EQ(filters, QStringList({"*.txt (*.txt)"}));
+
+  answerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(nullptr, "", "*.txt |*.txt"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace testsupport {
+
+// Returns the texts of a list widget's rows.
+inline QStringList rowsOf(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+// Finds a named child and fails the test when there is none.
+template <class Widget>
+Widget* child(const QObject* parent, const char* name) {
+  auto* found = parent->findChild<Widget*>(QString::fromLatin1(name));
+  if (!found) ADD_FAILURE() << "no child named " << name;
+  return found;
+}
+
+}  // namespace testsupport
+
+// Lets GoogleTest print texts of the toolkit in its failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+  *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
+}
