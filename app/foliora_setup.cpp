@@ -17,6 +17,8 @@
 #include "app/toolkit/entry_text.h"
 #include "app/toolkit/twips.h"
 #include "app/toolkit/window_setup.h"
+#include "printing/printer.h"
+#include "printing/system_printer.h"
 
 namespace {
 
@@ -31,9 +33,11 @@ constexpr double kPrintFontSize = 8.25;
 
 }  // namespace
 
-FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, QWidget* parent)
+FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, PrinterFactory printers, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
+      printers_(printers ? std::move(printers)
+                         : [] { return std::make_unique<printing::SystemPrinter>(); }),
       bookLines_(new BookLinesModel(book_, this)),
       Dir1_(QDir::currentPath()) {
   setObjectName(QStringLiteral("FolioraSetup"));
@@ -162,7 +166,7 @@ bool FolioraSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void FolioraSetup::activate() {
   txtThisPath_ = Dir1_;
-  printFont_ = toolkit::namedFont(QString::fromLatin1(kPrintFontName), kPrintFontSize);
+  printFont_ = {QString::fromLatin1(kPrintFontName), static_cast<float>(kPrintFontSize)};
 }
 
 bool FolioraSetup::LoadFile() {
@@ -210,7 +214,40 @@ void FolioraSetup::loadTextFile() {
   PagesShow();
 }
 
-void FolioraSetup::printThisPage() {}
+void FolioraSetup::printThisPage() {
+  if (book_.bookFilePath().empty()) {
+    dialogs_.showMessage(this, QStringLiteral("No Text File Selected"), QStringLiteral("Error"),
+                         toolkit::kExclamation);
+    return;
+  }
+  PagesShow();
+  // A page field that holds no number leaves no sheet side to print.
+  const printing::SheetSide side = printing::currentSheetSide(book_);
+  if (side.left.isEmpty()) return;
+
+  const std::unique_ptr<printing::Printer> printer = printers_();
+  const auto reportNothingPrinted = [&] {
+    printer->KillDoc();
+    dialogs_.showMessage(this, QStringLiteral("Nothing was printed: %1.").arg(printer->errorString()),
+                         {}, toolkit::kExclamation);
+  };
+  if (!printer->errorString().isEmpty()) return reportNothingPrinted();
+
+  if (const int cut = printing::countCutLines(*printer, side, printFont_)) {
+    dialogs_.showMessage(
+        this,
+        cut == 1 ? QStringLiteral("1 line is wider than its column and will be cut at its edge.")
+                 : QStringLiteral("%1 lines are wider than their column and will be cut at its edge.")
+                       .arg(cut),
+        {}, toolkit::kExclamation);
+  }
+  // The selection walks down both pages as the rows are printed.
+  const bool printed = printing::printSheetSide(*printer, side, printFont_, [this](int row) {
+    lstPages[0]->setCurrentRow(row);
+    lstPages[1]->setCurrentRow(row);
+  });
+  if (!printed || !printer->EndDoc()) reportNothingPrinted();
+}
 
 void FolioraSetup::editPages() {
   if (book_.bookFilePath().empty()) return;

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "booklet/book.h"
+#include "printing/sheet_printing.h"
 
 class QAction;
 class QLabel;
@@ -19,6 +21,9 @@ class BookLinesModel;
 namespace toolkit {
 class Dialogs;
 }
+namespace printing {
+class Printer;
+}
 
 // The main window: holds the book and shows its line list, the page field and the two
 // pages of the current sheet side; its menu reaches every command.
@@ -26,7 +31,12 @@ class FolioraSetup : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit FolioraSetup(toolkit::Dialogs& dialogs, QWidget* parent = nullptr);
+  // Makes the printer a Print This Page prints on: the default printer, unless a test
+  // puts another in its place.
+  using PrinterFactory = std::function<std::unique_ptr<printing::Printer>()>;
+
+  explicit FolioraSetup(toolkit::Dialogs& dialogs, PrinterFactory printers = {},
+                        QWidget* parent = nullptr);
   ~FolioraSetup() override;
 
   // Lays the book out again from its file; a file that cannot be read is reported in a
@@ -42,7 +52,7 @@ class FolioraSetup : public QMainWindow {
   const QString& startDirectory() const { return txtThisPath_; }
 
   // The print font, recorded on activation.
-  const QFont& printFont() const { return printFont_; }
+  const printing::PrintFont& printFont() const { return printFont_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +77,7 @@ class FolioraSetup : public QMainWindow {
   void applyTypedPage();
 
   toolkit::Dialogs& dialogs_;
+  PrinterFactory printers_;
   booklet::Book book_;
   BookLinesModel* bookLines_;
 
@@ -74,7 +85,7 @@ class FolioraSetup : public QMainWindow {
   // directory recorded from it, and the print font.
   const QString Dir1_;
   QString txtThisPath_ = QStringLiteral("Text1");
-  QFont printFont_;
+  printing::PrintFont printFont_;
 
   QLineEdit* txtBookTextFile;
   QListView* LstText;

@@ -7,6 +7,8 @@ namespace cli {
 std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
        foliora-print BOOK --page P
+       foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
+       foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
        foliora-print --help
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
@@ -19,10 +21,34 @@ first line of the file is always text.
   --page P   Write the sheet side that holds page P: 36 lines, each the row
              of the left-hand page, a tab, and the row of the right-hand page.
              A page past the last one shows page 1, as in the window.
+  --pdf OUT.pdf
+             Write the whole booklet to a PDF file: one landscape page for each
+             sheet side, in print order (the sheet sides of pages 1, 2, 3, ...).
+             Printed two-sided and flipped on the short edge, the stack folds in
+             the middle into the booklet. The paper is A4 unless --paper names
+             another size (Letter, Legal, A5, ...).
+  --print    Send that same document to the default printer as one job, asking
+             for two-sided printing flipped on the short edge where the printer
+             offers it. --printer NAME prints on another printer.
+  --sides fronts|backs
+             Print only the fronts of the sheets, or only their backs. This is
+             for printers that cannot print on both sides:
+               1. foliora-print BOOK --print --sides fronts
+               2. Take the printed sheets out without changing their order, turn
+                  the whole stack over by flipping it top edge to bottom edge
+                  (the short edge), and put it back in the paper tray.
+               3. foliora-print BOOK --print --sides backs
+             If the backs come out matched to the wrong fronts, your printer
+             stacks its pages the other way: print the backs with --reverse.
+  --reverse  Print the chosen sheet sides last one first.
   --help     Show this text.
 
-Exit status: 0 on success, 1 when the book cannot be read or P is not a
-page number, 2 when the arguments cannot be understood.
+Lines wider than their column are cut at the column's edge; how many were cut
+is said on standard error before the document is printed.
+
+Exit status: 0 on success, 1 when the book cannot be read, P is not a page
+number, the PDF cannot be written or the printer refuses the job, 2 when the
+arguments cannot be understood.
 )";
 }
 
@@ -31,7 +57,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   bool modeGiven = false;
   const auto setMode = [&](CommandLine::Mode mode, const std::string& option)
       -> std::optional<UsageError> {
-    if (modeGiven) return UsageError{option + ": only one of --list and --page may be given"};
+    if (modeGiven) {
+      return UsageError{option + ": only one of --list, --page, --pdf and --print may be given"};
+    }
     line.mode = mode;
     modeGiven = true;
     return std::nullopt;
@@ -39,14 +67,47 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // Reads the value that must follow an option.
+    const auto value = [&](const char* what) -> std::variant<std::string, UsageError> {
+      if (i + 1 >= args.size()) return UsageError{arg + ": " + what + " must follow"};
+      return args[++i];
+    };
+    std::optional<UsageError> error;
+    std::variant<std::string, UsageError> given;
+
     if (arg == "--help" || arg == "-h") {
       return CommandLine{};
     } else if (arg == "--list") {
-      if (auto error = setMode(CommandLine::Mode::List, arg)) return *error;
-    } else if (arg == "--page") {
-      if (i + 1 >= args.size()) return UsageError{"--page: a page number must follow"};
-      if (auto error = setMode(CommandLine::Mode::Page, arg)) return *error;
-      line.page = args[++i];
+      error = setMode(CommandLine::Mode::List, arg);
+    } else if (arg == "--print") {
+      error = setMode(CommandLine::Mode::Print, arg);
+    } else if (arg == "--reverse") {
+      line.reversed = true;
+    } else if (arg == "--page" || arg == "--pdf" || arg == "--printer" || arg == "--paper" ||
+               arg == "--sides") {
+      given = value(arg == "--page"    ? "a page number"
+                    : arg == "--pdf"   ? "a file name"
+                    : arg == "--sides" ? "fronts or backs"
+                                       : "a name");
+      if (auto* bad = std::get_if<UsageError>(&given)) return *bad;
+      const std::string& text = std::get<std::string>(given);
+      if (arg == "--page") {
+        error = setMode(CommandLine::Mode::Page, arg);
+        line.page = text;
+      } else if (arg == "--pdf") {
+        error = setMode(CommandLine::Mode::Pdf, arg);
+        line.pdfPath = text;
+      } else if (arg == "--printer") {
+        line.printer = text;
+      } else if (arg == "--paper") {
+        line.paper = text;
+      } else if (text == "fronts" || text == "backs" || text == "all") {
+        line.sides = text == "fronts"  ? CommandLine::Sides::Fronts
+                     : text == "backs" ? CommandLine::Sides::Backs
+                                       : CommandLine::Sides::All;
+      } else {
+        return UsageError{"--sides: \"" + text + "\" is neither fronts nor backs"};
+      }
     } else if (arg.size() > 1 && arg.front() == '-') {
       return UsageError{arg + ": unknown option"};
     } else if (!line.bookPath.empty()) {
@@ -54,9 +115,21 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     } else {
       line.bookPath = arg;
     }
+    if (error) return *error;
   }
   if (line.bookPath.empty()) return UsageError{"no book file given"};
-  if (!modeGiven) return UsageError{line.bookPath + ": say --list or --page P"};
+  if (!modeGiven) return UsageError{line.bookPath + ": say --list, --page P, --pdf OUT.pdf or --print"};
+  const bool printsBooklet =
+      line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
+  if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
+    return UsageError{"--sides and --reverse go with --pdf or --print"};
+  }
+  if (line.mode != CommandLine::Mode::Print && !line.printer.empty()) {
+    return UsageError{"--printer goes with --print"};
+  }
+  if (line.mode != CommandLine::Mode::Pdf && !line.paper.empty()) {
+    return UsageError{"--paper goes with --pdf"};
+  }
   return line;
 }
 

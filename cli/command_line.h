@@ -8,10 +8,16 @@ namespace cli {
 
 // What one run of foliora-print is asked to do.
 struct CommandLine {
-  enum class Mode { Help, List, Page };
+  enum class Mode { Help, List, Page, Pdf, Print };
+  enum class Sides { All, Fronts, Backs };
   Mode mode = Mode::Help;
   std::string bookPath;
-  std::string page;
+  std::string page;        // --page
+  std::string pdfPath;     // --pdf
+  std::string printer;     // --printer; the default printer when empty
+  std::string paper;       // --paper; A4 for a PDF, the printer's own for --print
+  Sides sides = Sides::All;
+  bool reversed = false;
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

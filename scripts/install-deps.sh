@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  cups cups-client cups-bsd cups-filters
+  cups cups-client cups-bsd cups-filters libcups2-dev
   poppler-utils enscript psutils ghostscript
 )
 

@@ -11,13 +11,18 @@
 
 #include "app/foliora_setup.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/recording_printer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 
 // A main window with scripted dialogs, and ways to drive it as a user would.
 class MainWindowTest : public testing::Test {
  protected:
-  MainWindowTest() : window(std::make_unique<FolioraSetup>(dialogs)) {}
+  MainWindowTest()
+      : window(std::make_unique<FolioraSetup>(dialogs, [this] {
+          return std::make_unique<testsupport::RecordingPrinter>(printed, printerError,
+                                                                 printerFailsAfter);
+        })) {}
 
   template <class Widget>
   Widget* control(const char* name) const {
@@ -31,7 +36,7 @@ class MainWindowTest : public testing::Test {
 
   // Loads a book through the Load Text File menu entry, the dialog answering with path.
   void loadThroughMenu(const std::optional<QString>& path) {
-    dialogs.fileAnswers.push_back(path);
+    dialogs.fileAnswers << path.value_or(QString());
     menuEntry("mnuLoadTextFile")->trigger();
   }
   QString writeBook(const std::string& name, const std::string& text) {
@@ -64,5 +69,9 @@ class MainWindowTest : public testing::Test {
 
   testsupport::TempDir dir;
   testsupport::FakeDialogs dialogs;
+  // What the window's printers print, and how the next one fails.
+  std::shared_ptr<testsupport::PrintRecord> printed = std::make_shared<testsupport::PrintRecord>();
+  QString printerError;
+  int printerFailsAfter = -1;
   std::unique_ptr<FolioraSetup> window;
 };

@@ -124,8 +124,8 @@ TEST_F(StartUp, ActivationRecordsTheStartDirectoryAndPrintFont) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QDir::setCurrent(started);
   EXPECT_EQ(window->startDirectory(), started);
-  EXPECT_TRUE(window->printFont().families().contains(QStringLiteral("Courier New")));
-  EXPECT_DOUBLE_EQ(window->printFont().pointSizeF(), 8.25);
+  EXPECT_EQ(window->printFont().name, "Courier New");
+  EXPECT_FLOAT_EQ(window->printFont().size, 8.25f);
 }
 
 using LoadTextFile = MainWindowTest;

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_arguments", "", 2,
                     "foliora-print: no book file given (see foliora-print --help)\n"},
         FailureCase{"no_mode", "book.txt", 2,
-                    "foliora-print: book.txt: say --list or --page P (see foliora-print --help)\n"},
+                    "foliora-print: book.txt: say --list, --page P, --pdf OUT.pdf or --print (see "
+                    "foliora-print --help)\n"},
         FailureCase{"unknown_option", "book.txt --pages 2", 2,
                     "foliora-print: --pages: unknown option (see foliora-print --help)\n"},
         FailureCase{"page_without_value", "book.txt --page", 2,

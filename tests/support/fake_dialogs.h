@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -26,9 +25,9 @@ class FakeDialogs : public toolkit::Dialogs {
   std::optional<QString> chooseFileToOpen(QWidget*, const QString& initialDirectory,
                                           const QString& filter) override {
     openRequests.push_back(initialDirectory + QLatin1Char('|') + filter);
-    if (fileAnswers.empty()) return std::nullopt;
-    auto answer = fileAnswers.front();
-    fileAnswers.pop_front();
+    if (fileAnswers.isEmpty()) return std::nullopt;
+    const QString answer = fileAnswers.takeFirst();
+    if (answer.isNull()) return std::nullopt;
     return answer;
   }
 
@@ -40,7 +39,7 @@ class FakeDialogs : public toolkit::Dialogs {
   std::vector<Message> messages;
   QStringList openRequests;
   QStringList unsavedQuestions;
-  std::deque<std::optional<QString>> fileAnswers;  // nullopt stands for Cancel
+  QStringList fileAnswers;  // a null text stands for Cancel
   toolkit::UnsavedChoice unsavedAnswer = toolkit::UnsavedChoice::Stay;
 };
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+
+#include "cli/command_line.h"
+
+namespace cli {
+
+// Runs a --pdf or --print request; returns the exit status. Messages go to err.
+// Needs a running QGuiApplication.
+int runBookletRequest(const CommandLine& request, std::ostream& err);
+
+}  // namespace cli

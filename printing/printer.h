@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace printing {
+
+// A printer document addressed in twips (1/1440 inch) from the top-left corner of the
+// printable area. The operations keep the names and order the sheet printing issues them in.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+
+  virtual void FontSize(double points) = 0;
+  virtual void FontName(const QString& name) = 0;
+  virtual void FontBold(bool bold) = 0;
+  virtual void CurrentX(double twips) = 0;
+  virtual void CurrentY(double twips) = 0;
+
+  // Prints text at the current position, then moves to the start of the next line.
+  // Returns false when the printer failed.
+  virtual bool Print(const QString& text) = 0;
+
+  // Starts a new page of the same document.
+  virtual bool NewPage() = 0;
+
+  // Ends the document and hands it over; returns false when that failed.
+  virtual bool EndDoc() = 0;
+
+  // Abandons the document: nothing of it is printed or kept.
+  virtual void KillDoc() = 0;
+
+  // Returns how wide text prints in the given font, in twips, leaving the current font as it is.
+  virtual double TextWidth(const QString& text, const QString& fontName, double points,
+                           bool bold) = 0;
+
+  // Returns the width of the printable area in twips.
+  virtual double ScaleWidth() = 0;
+
+  // Cuts off whatever a later Print would draw right of x (in twips); a negative x lifts it.
+  virtual void ClipRight(double twips) = 0;
+
+  // Says what went wrong after a failed operation.
+  virtual QString errorString() const = 0;
+};
+
+}  // namespace printing

@@ -1,0 +1,118 @@
+#include "printing/sheet_printing.h"
+
+#include "app/toolkit/entry_text.h"
+#include "booklet/book.h"
+#include "booklet/numbers.h"
+#include "printing/printer.h"
+
+namespace printing {
+namespace {
+
+// Where the two columns and the rows stand, in units of Fac twips.
+constexpr double kLeftColumn = 1;
+constexpr double kRightColumn = 35;
+constexpr double kVertOffset = 1;
+constexpr double kFac = 250;
+constexpr int kRows = booklet::kRowsPerPage;
+
+QStringList decoded(const std::vector<std::string>& entries) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(entries.size()));
+  for (const std::string& entry : entries) texts << toolkit::decodeText(entry);
+  return texts;
+}
+
+QString rowOf(const QStringList& column, int row) { return row < column.size() ? column[row] : QString(); }
+
+// The x beyond which a column's text would run into the next column or off the paper.
+double columnEdge(Printer& printer, double column) {
+  return column == kLeftColumn ? kFac * kRightColumn : printer.ScaleWidth();
+}
+
+}  // namespace
+
+SheetSide currentSheetSide(const booklet::Book& book) {
+  return {decoded(book.pageList(booklet::Side::Left)), decoded(book.pageList(booklet::Side::Right))};
+}
+
+void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
+             double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
+             bool ThisBold) {
+  printer.FontSize(ThisSize);
+  printer.FontName(ThisFont);
+  printer.FontBold(ThisBold);
+  printer.CurrentX(Fac * ThisX);
+  printer.CurrentY(Fac * (VertOffset + ThisY));
+  printer.Print(ThisText);
+}
+
+int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font) {
+  int cut = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (const double column : {kLeftColumn, kRightColumn}) {
+      const QString text = rowOf(column == kLeftColumn ? side.left : side.right, row);
+      if (!text.isEmpty() && kFac * column + printer.TextWidth(text, font.name, font.size, true) >
+                                 columnEdge(printer, column)) {
+        ++cut;
+      }
+    }
+  }
+  return cut;
+}
+
+bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
+                    const std::function<void(int row)>& beforeRow) {
+  for (int row = 0; row < kRows; ++row) {
+    if (beforeRow) beforeRow(row);
+    for (const double column : {kLeftColumn, kRightColumn}) {
+      const QString text = rowOf(column == kLeftColumn ? side.left : side.right, row);
+      if (text.isEmpty()) continue;
+      printer.ClipRight(columnEdge(printer, column));
+      PrtText(printer, text, column, row, kVertOffset, kFac, font.name, font.size, true);
+      if (!printer.errorString().isEmpty()) return false;
+    }
+  }
+  return true;
+}
+
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed) {
+  QList<int> pages;
+  for (long long page = 1; page <= totalPages / 2; ++page) {
+    const bool front = page % 2 == 1;
+    if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
+  }
+  if (reversed) std::reverse(pages.begin(), pages.end());
+  return pages;
+}
+
+namespace {
+
+SheetSide sheetSideOf(booklet::Book& book, int page) {
+  book.setPageField(booklet::plainForm(page));
+  book.PagesShow();
+  return currentSheetSide(book);
+}
+
+}  // namespace
+
+int countBookletCutLines(Printer& printer, booklet::Book& book, const QList<int>& pages,
+                         const PrintFont& font) {
+  int cut = 0;
+  for (const int page : pages) cut += countCutLines(printer, sheetSideOf(book, page), font);
+  return cut;
+}
+
+bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
+                  const PrintFont& font) {
+  bool first = true;
+  for (const int page : pages) {
+    if (!first && !printer.NewPage()) break;
+    first = false;
+    if (!printSheetSide(printer, sheetSideOf(book, page), font)) break;
+  }
+  if (printer.errorString().isEmpty() && printer.EndDoc()) return true;
+  printer.KillDoc();
+  return false;
+}
+
+}  // namespace printing

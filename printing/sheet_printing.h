@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace booklet {
+class Book;
+}
+
+namespace printing {
+
+class Printer;
+
+// The print font, "Courier New" at 8.25 points unless the program says otherwise.
+struct PrintFont {
+  QString name = QStringLiteral("Courier New");
+  float size = 8.25f;
+};
+
+// The two page lists of one sheet side, decoded for printing, 36 rows each.
+struct SheetSide {
+  QStringList left;
+  QStringList right;
+};
+
+// Returns the sheet side the book's page lists hold now.
+SheetSide currentSheetSide(const booklet::Book& book);
+
+// Places one text at (Fac·ThisX, Fac·(VertOffset + ThisY)) twips in the given font.
+void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
+             double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
+             bool ThisBold);
+
+// Counts the texts of a sheet side that are wider than their column on this printer: the
+// left column ends where the right one starts, the right one at the printable area's edge.
+int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font);
+
+// Prints the non-empty rows of both columns of a sheet side, each column cut at its edge.
+// beforeRow(r) runs before row r is printed. Returns false as soon as the printer fails.
+bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
+                    const std::function<void(int row)>& beforeRow = {});
+
+// Which sheet sides of a booklet to print.
+enum class Sides { All, Fronts, Backs };
+
+// Returns the page numbers whose sheet sides make up the booklet in print order (1, 2, …,
+// T/2), keeping only fronts (odd) or backs (even) when asked, reversed when asked.
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed);
+
+// Prints the given sheet sides of a book, one page each, and ends the document. Returns
+// false when the printer failed, after abandoning the document.
+bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
+                  const PrintFont& font);
+
+// Counts the lines of the given sheet sides that would be cut at their column's edge.
+int countBookletCutLines(Printer& printer, booklet::Book& book, const QList<int>& pages,
+                         const PrintFont& font);
+
+}  // namespace printing

@@ -1,0 +1,182 @@
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/widgets.h"
+
+namespace {
+
+using testsupport::ProcessResult;
+ProcessResult run(const QString& program, const QStringList& args) {
+  return testsupport::runProcess(program, args);
+}
+
+// One word of `pdftotext -bbox`, in points from the page's top-left corner.
+struct Word {
+  int page;
+  double x, y;
+  QString text;
+};
+
+struct PdfText {
+  double pageWidth = 0, pageHeight = 0;
+  QList<Word> words;
+
+  QList<Word> on(int page) const {
+    QList<Word> found;
+    for (const Word& word : words) {
+      if (word.page == page) found << word;
+    }
+    return found;
+  }
+};
+
+PdfText readPdf(const QString& path) {
+  PdfText pdf;
+  const QString html = run("pdftotext", {"-bbox", path, "-"}).out;
+  static const QRegularExpression pageTag(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  static const QRegularExpression wordTag(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+  int page = 0;
+  for (const QString& line : html.split('\n')) {
+    if (const auto match = pageTag.match(line); match.hasMatch()) {
+      ++page;
+      pdf.pageWidth = match.captured(1).toDouble();
+      pdf.pageHeight = match.captured(2).toDouble();
+    } else if (const auto word = wordTag.match(line); word.hasMatch()) {
+      pdf.words << Word{page, word.captured(1).toDouble(), word.captured(2).toDouble(),
+                        word.captured(3)};
+    }
+  }
+  return pdf;
+}
+
+// The page numbers of the "Page  N" headers on one PDF page, left column first.
+QStringList headersOn(const PdfText& pdf, int page) {
+  const QList<Word> words = pdf.on(page);
+  QMap<double, QString> headers;  // by x
+  for (const Word& page : words) {
+    if (page.text != "Page") continue;
+    const Word* number = nullptr;
+    for (const Word& word : words) {
+      if (std::abs(word.y - page.y) < 1 && word.x > page.x && (!number || word.x < number->x)) {
+        number = &word;
+      }
+    }
+    if (number) headers.insert(page.x, number->text);
+  }
+  return headers.values();
+}
+
+class BookletPdf : public testing::Test {
+ protected:
+  QString book(const std::string& text) { return QString::fromStdString(dir.write("book.txt", text)); }
+  QString path(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
+
+  static std::string lines(int n, const std::string& prefix) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += prefix + std::to_string(i) + "\n";
+    return text;
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
+  // 140 lines fill five pages, so the book has eight.
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "");
+  const PdfText pdf = readPdf(path("out.pdf"));
+  ASSERT_EQ(headersOn(pdf, 5), QStringList());
+  EXPECT_EQ(headersOn(pdf, 1), QStringList({"8", "1"}));
+  EXPECT_EQ(headersOn(pdf, 2), QStringList({"2", "7"}));
+  EXPECT_EQ(headersOn(pdf, 3), QStringList({"6", "3"}));
+  EXPECT_EQ(headersOn(pdf, 4), QStringList({"4", "5"}));
+}
+
+TEST_F(BookletPdf, ColumnsAndRowsStandWhereTheSheetPutsThem) {
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0);
+  const PdfText pdf = readPdf(path("out.pdf"));
+  EXPECT_GT(pdf.pageWidth, pdf.pageHeight);  // landscape
+
+  // Page 4 of the PDF holds page 4 (left, lines 103–136) beside page 5 (right, 137–140).
+  QMap<QString, Word> byText;
+  for (const Word& word : pdf.on(4)) byText.insert(word.text, word);
+  ASSERT_TRUE(byText.contains("line103") && byText.contains("line137"));
+  const Word left = byText["line103"];
+  const Word right = byText["line137"];
+  EXPECT_NEAR(right.x - left.x, 425.0, 0.5);  // 8500 twips
+  EXPECT_NEAR(right.y, left.y, 0.5);          // both on row 2
+  EXPECT_NEAR(byText["line104"].y - left.y, 12.5, 0.2);   // 250 twips a row
+  EXPECT_NEAR(byText["line136"].y - left.y, 33 * 12.5, 0.5);
+  EXPECT_EQ(byText["line140"].x, right.x);
+}
+
+TEST_F(BookletPdf, TextIsInCourierNewOrItsMetricTwin) {
+  ASSERT_EQ(run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", path("out.pdf")}).status, 0);
+  const QStringList fonts = run("pdffonts", {path("out.pdf")}).out.split('\n').mid(2);
+  QStringList names;
+  for (const QString& line : fonts) {
+    if (!line.trimmed().isEmpty()) names << line.section(' ', 0, 0);
+  }
+  ASSERT_EQ(names.size(), 1) << fonts.join("\n").toStdString();
+  EXPECT_TRUE(names[0].contains(QRegularExpression("(CourierNew|LiberationMono)-?Bold")))
+      << names[0].toStdString();
+}
+
+TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutAtTheNextColumn) {
+  // Page 2 prints on the left of the second sheet side; its wide line must stop where the
+  // right column begins, and the right column's row is empty there.
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book("x\n#NP\n" + std::string(120, 'W') + "\n"),
+                                              "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
+
+  ASSERT_EQ(run("pdftoppm", {"-r", "144", "-gray", "-png", "-f", "2", "-l", "2", path("out.pdf"),
+                             path("side")}).status, 0);
+  const QImage image(path("side-2.png"));
+  ASSERT_FALSE(image.isNull());
+  const auto darkIn = [&](double x0, double x1, double y0, double y1) {
+    int dark = 0;
+    for (int y = int(y0 * 2); y < int(y1 * 2); ++y) {
+      for (int x = int(x0 * 2); x < int(x1 * 2); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    }
+    return dark;
+  };
+  const double margin = 18, rowTop = margin + 12.5 * 3, rowBottom = rowTop + 11;
+  const double rightColumn = margin + 437.5;
+  EXPECT_GT(darkIn(rightColumn - 20, rightColumn - 1, rowTop, rowBottom), 0);
+  EXPECT_EQ(darkIn(rightColumn + 1, image.width() / 2.0, rowTop, rowBottom), 0);
+}
+
+TEST_F(BookletPdf, UnwritableOutputIsReportedAndLeavesNoFile) {
+  const QString into = path("no-such-folder/out.pdf");
+  ProcessResult result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", into});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.startsWith("foliora-print: Cannot write \"" + into + "\": "));
+  EXPECT_EQ(result.err.count('\n'), 1);
+  EXPECT_FALSE(QFile::exists(into));
+
+  result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", path("")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.contains("Cannot write")) << result.err.toStdString();
+}
+
+TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {
+  const QString text = book(lines(300, "line"));  // twelve pages, six sheet sides
+  ASSERT_EQ(run(FOLIORA_PRINT_PATH, {text, "--pdf", path("f.pdf"), "--sides", "fronts"}).status, 0);
+  ASSERT_EQ(run(FOLIORA_PRINT_PATH,
+                {text, "--pdf", path("b.pdf"), "--sides", "backs", "--reverse"}).status, 0);
+  const PdfText fronts = readPdf(path("f.pdf"));
+  const PdfText backs = readPdf(path("b.pdf"));
+  EXPECT_EQ(headersOn(fronts, 1) + headersOn(fronts, 2) + headersOn(fronts, 3),
+            QStringList({"12", "1", "10", "3", "8", "5"}));
+  EXPECT_EQ(headersOn(backs, 1) + headersOn(backs, 2) + headersOn(backs, 3),
+            QStringList({"6", "7", "4", "9", "2", "11"}));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+using PrintThisPage = MainWindowTest;
+
+// The operations PrtText issues for one text.
+QStringList prtText(const QString& text, int x, int y) {
+  return {"FontSize 8.25",           "FontName Courier New",     "FontBold true",
+          QStringLiteral("CurrentX %1").arg(x), QStringLiteral("CurrentY %1").arg(y),
+          "Print " + text};
+}
+
+TEST_F(PrintThisPage, OneLineBookPrintsBothHeadersAndTheLine) {
+  loadBook("Hello\r\n");
+  menuEntry("mnuPrintPages")->trigger();
+  const QStringList expected = prtText("Page  4", 250, 250) + prtText("Page  1", 8750, 250) +
+                               prtText(" ", 250, 500) + prtText(" ", 8750, 500) +
+                               prtText("Hello", 8750, 750) + QStringList{"EndDoc"};
+  EXPECT_EQ(printed->log, expected);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PrintThisPage, PageThreeOfAFourPageBookPrintsPagesTwoAndThree) {
+  loadBook(numberedLines(80));
+  typePage("3");
+  menuEntry("mnuPrintPages")->trigger();
+  EXPECT_EQ(printed->printed().mid(0, 2), QStringList({"Print Page  2", "Print Page  3"}));
+  EXPECT_TRUE(printed->printed().contains("Print L35"));   // page 2, first line
+  EXPECT_TRUE(printed->printed().contains("Print L69"));   // page 3, first line
+  EXPECT_EQ(printed->printed().constLast(), "EndDoc");
+  EXPECT_EQ(pageField()->text(), "3");
+  EXPECT_EQ(pageList(0)->currentRow(), 35);
+  EXPECT_EQ(pageList(1)->currentRow(), 35);
+}
+
+TEST_F(PrintThisPage, WithoutABookSaysNoTextFileSelected) {
+  menuEntry("mnuPrintPages")->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "No Text File Selected");
+  EXPECT_EQ(dialogs.messages[0].caption, "Error");
+  EXPECT_EQ(dialogs.messages[0].style, 48);
+  EXPECT_EQ(printed->printersMade, 0);
+}
+
+TEST_F(PrintThisPage, PageFieldWithoutANumberPrintsNothing) {
+  loadBook("Hello\n");
+  typePage("abc");
+  menuEntry("mnuPrintPages")->trigger();
+  EXPECT_EQ(printed->printersMade, 0);
+  EXPECT_EQ(pageList(0)->count(), 0);
+  EXPECT_EQ(pageField()->text(), "abc");
+}
+
+TEST_F(PrintThisPage, MissingPrinterIsReportedAndNothingIsSent) {
+  loadBook("Hello\n");
+  printerError = "No default printer is set up";
+  menuEntry("mnuPrintPages")->trigger();
+  EXPECT_EQ(printed->printed(), QStringList({"KillDoc"}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Nothing was printed: No default printer is set up.");
+  EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
+}
+
+TEST_F(PrintThisPage, PrinterFaultAbandonsTheDocument) {
+  loadBook("Hello\n");
+  printerFailsAfter = 8;  // the second text fails
+  menuEntry("mnuPrintPages")->trigger();
+  EXPECT_EQ(printed->printed(), QStringList({"Print Page  4", "Print Page  1", "KillDoc"}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Nothing was printed: the printer jammed.");
+}
+
+TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
+  // At 99 twips a character, 86 pass the left column (8500 twips) and 68 the right one
+  // (15400 − 8750); page 1 prints on the right, page 2 on the left.
+  const QString rightWide(68, 'r'), leftWide(86, 'w');
+  loadBook(rightWide.toStdString() + "\n" + std::string(67, 'k') + "\n#NP\n" +
+           leftWide.toStdString() + "\n" + std::string(85, 'v') + "\n");
+  for (const char* page : {"1", "2"}) {
+    typePage(page);
+    menuEntry("mnuPrintPages")->trigger();
+  }
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  for (const auto& message : dialogs.messages) {
+    EXPECT_EQ(message.text, "1 line is wider than its column and will be cut at its edge.");
+  }
+  // Every text is printed, the left column's cut at the right column, the right one's at
+  // the edge of the printable area.
+  QStringList prints;
+  for (const QString& operation : printed->log) {
+    if (operation.startsWith("Print ")) prints << operation;
+  }
+  ASSERT_EQ(prints.size(), printed->clipsOfPrints.size());
+  int leftPrints = 0;
+  for (qsizetype i = 0, op = 0; i < prints.size(); ++i) {
+    op = printed->log.indexOf(prints[i], op);
+    const bool left = printed->log[op - 2] == "CurrentX 250";
+    leftPrints += left;
+    EXPECT_EQ(printed->clipsOfPrints[i], left ? 8750 : 15400) << prints[i].toStdString();
+    ++op;
+  }
+  EXPECT_GT(leftPrints, 0);
+  EXPECT_TRUE(prints.contains("Print " + rightWide));
+  EXPECT_TRUE(prints.contains("Print " + leftWide));
+}
+
+}  // namespace
