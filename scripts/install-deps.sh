@@ -10,7 +10,7 @@ packages=(
   fonts-liberation
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   cups cups-client cups-bsd cups-filters libcups2-dev
-  poppler-utils enscript psutils ghostscript
+  poppler-utils enscript psutils ghostscript time bc
 )
 
 missing=()

@@ -40,3 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#include "printing/system_printer.h"
+
+namespace {
+
+// The test runs with CUPS_SERVER naming a scheduler that is not there.
+TEST(SystemPrinter, WithoutADefaultPrinterSaysSoAndPrintsNothing) {
+  printing::SystemPrinter printer;
+  EXPECT_EQ(printer.errorString(), "No default printer is set up");
+  EXPECT_FALSE(printer.Print("x"));
+  EXPECT_FALSE(printer.EndDoc());
+}
+
+}  // namespace
