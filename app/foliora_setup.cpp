@@ -1,6 +1,7 @@
 #include "app/foliora_setup.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "about/about_box.h"
 #include "app/book_lines_model.h"
 #include "app/toolkit/activation_tracker.h"
 #include "app/toolkit/dialogs.h"
@@ -33,13 +35,26 @@ constexpr double kPrintFontSize = 8.25;
 
 }  // namespace
 
-FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, PrinterFactory printers, QWidget* parent)
+FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock,
+                           PrinterFactory printers, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
+      clock_(clock),
       printers_(printers ? std::move(printers)
                          : [] { return std::make_unique<printing::SystemPrinter>(); }),
       bookLines_(new BookLinesModel(book_, this)),
-      Dir1_(QDir::currentPath()) {
+      Dir1_(QDir::currentPath()),
+      FolioraTextEdit_([this] {
+        return new TextEditWindow(kBookTextEditor, dialogs_, clock_, {}, [this] {
+          if (LoadFile()) PagesShow();
+        });
+      }),
+      FolioraHelpEdit_([this] {
+        return new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
+      }),
+      FolioraHelp_([this] {
+        return new FolioraHelp([this] { return helpFilePath(); }, [this] { FolioraHelpEdit_.show(); });
+      }) {
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
   buildMenu();
@@ -251,11 +266,33 @@ void FolioraSetup::printThisPage() {
 
 void FolioraSetup::editPages() {
   if (book_.bookFilePath().empty()) return;
+  FolioraTextEdit_.window().setCurrentFile(QString::fromStdString(book_.bookFilePath()));
+  FolioraTextEdit_.show();
 }
 
-void FolioraSetup::showHelp() {}
+void FolioraSetup::showHelp() { FolioraHelp_.show(); }
 
-void FolioraSetup::showAbout() {}
+void FolioraSetup::showAbout() { about::showAboutBox(this, dialogs_, txtThisPath_); }
+
+QString FolioraSetup::helpFilePath() const {
+  return QDir(txtThisPath_).filePath(QStringLiteral("FolioraHelp.txt"));
+}
+
+void FolioraSetup::closeEvent(QCloseEvent* event) {
+  // Unsaved typing is never dropped silently: each editor asks first, and Stay keeps
+  // the program open.
+  for (TextEditWindow* editor : {FolioraTextEdit_.existing(), FolioraHelpEdit_.existing()}) {
+    if (editor && !editor->settleUnsavedChanges()) {
+      event->ignore();
+      return;
+    }
+  }
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(), FolioraHelp_.existing()}) {
+    if (window) window->close();
+  }
+  event->accept();
+}
 
 void FolioraSetup::nextPage() {
   book_.NextPage();

@@ -7,7 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/toolkit/window_slot.h"
 #include "booklet/book.h"
+#include "editors/foliora_help.h"
+#include "editors/text_edit_window.h"
 #include "printing/sheet_printing.h"
 
 class QAction;
@@ -19,8 +22,9 @@ class QPushButton;
 class BookLinesModel;
 
 namespace toolkit {
+class Clock;
 class Dialogs;
-}
+}  // namespace toolkit
 namespace printing {
 class Printer;
 }
@@ -35,8 +39,8 @@ class FolioraSetup : public QMainWindow {
   // puts another in its place.
   using PrinterFactory = std::function<std::unique_ptr<printing::Printer>()>;
 
-  explicit FolioraSetup(toolkit::Dialogs& dialogs, PrinterFactory printers = {},
-                        QWidget* parent = nullptr);
+  FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock,
+               PrinterFactory printers = {}, QWidget* parent = nullptr);
   ~FolioraSetup() override;
 
   // Lays the book out again from its file; a file that cannot be read is reported in a
@@ -54,8 +58,12 @@ class FolioraSetup : public QMainWindow {
   // The print font, recorded on activation.
   const printing::PrintFont& printFont() const { return printFont_; }
 
+  // The help file: FolioraHelp.txt in the start directory.
+  QString helpFilePath() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildControls();
@@ -77,6 +85,7 @@ class FolioraSetup : public QMainWindow {
   void applyTypedPage();
 
   toolkit::Dialogs& dialogs_;
+  const toolkit::Clock& clock_;
   PrinterFactory printers_;
   booklet::Book book_;
   BookLinesModel* bookLines_;
@@ -100,4 +109,9 @@ class FolioraSetup : public QMainWindow {
   QAction* mnuEditPages;
   QAction* mnuHelp;
   QAction* mnuAbout;
+
+  // The secondary windows, one of each kind, made when first shown.
+  toolkit::WindowSlot<TextEditWindow> FolioraTextEdit_;
+  toolkit::WindowSlot<TextEditWindow> FolioraHelpEdit_;
+  toolkit::WindowSlot<FolioraHelp> FolioraHelp_;
 };

@@ -3,6 +3,7 @@
 
 #include "app/display_check.h"
 #include "app/foliora_setup.h"
+#include "app/toolkit/clock.h"
 #include "app/toolkit/dialogs.h"
 
 int main(int argc, char* argv[]) {
@@ -12,7 +13,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   toolkit::QtDialogs dialogs;
-  FolioraSetup window(dialogs);
+  FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();
   return application.exec();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/foliora_setup.h"
+#include "app/toolkit/clock.h"
 #include "app/toolkit/dialogs.h"
 #include "bench/book_generator.h"
 #include "booklet/book.h"
@@ -42,7 +43,7 @@ void BM_LoadFileAlone(benchmark::State& state) {
 
 void BM_LoadTextFileThroughWindow(benchmark::State& state) {
   ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
-  FolioraSetup window(dialogs);
+  FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();
   QApplication::processEvents();
   auto* load = window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"));
@@ -55,7 +56,7 @@ void BM_LoadTextFileThroughWindow(benchmark::State& state) {
 
 void BM_NextPageThroughWindow(benchmark::State& state) {
   ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
-  FolioraSetup window(dialogs);
+  FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();
   window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
   QApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 
 #include "app/foliora_setup.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
@@ -19,7 +21,7 @@
 class MainWindowTest : public testing::Test {
  protected:
   MainWindowTest()
-      : window(std::make_unique<FolioraSetup>(dialogs, [this] {
+      : window(std::make_unique<FolioraSetup>(dialogs, clock, [this] {
           return std::make_unique<testsupport::RecordingPrinter>(printed, printerError,
                                                                  printerFailsAfter);
         })) {}
@@ -56,6 +58,16 @@ class MainWindowTest : public testing::Test {
   }
   void clickPageField() { QTest::mouseClick(pageField(), Qt::LeftButton); }
 
+  // Waits until a window of the given kind is the active window and returns it.
+  template <class Window>
+  static Window* waitForActive() {
+    Window* found = nullptr;
+    const bool came = QTest::qWaitFor(
+        [&] { return (found = qobject_cast<Window*>(QApplication::activeWindow())) != nullptr; });
+    if (!came) ADD_FAILURE() << "the window did not become active";
+    return found;
+  }
+
   // Returns the header row of a page list ("Page  5"), or nothing for an empty list.
   QString headerOf(int side) const {
     return pageList(side)->count() ? pageList(side)->item(0)->text() : QString();
@@ -68,7 +80,10 @@ class MainWindowTest : public testing::Test {
   }
 
   testsupport::TempDir dir;
+  // The program starts in the test's folder, where it finds its help and project files.
+  testsupport::CurrentDirectory startDirectory{dir.path()};
   testsupport::FakeDialogs dialogs;
+  testsupport::FixedClock clock;
   // What the window's printers print, and how the next one fails.
   std::shared_ptr<testsupport::PrintRecord> printed = std::make_shared<testsupport::PrintRecord>();
   QString printerError;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/foliora_setup.h"
+#include "app/toolkit/clock.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +44,7 @@ class PrintingThroughCups : public testing::Test {
 
 TEST_F(PrintingThroughCups, PrintThisPagePrintsTheSheetSideOnTheDefaultPrinter) {
   testsupport::FakeDialogs dialogs;
-  FolioraSetup window(dialogs);  // the real default printer
+  FolioraSetup window(dialogs, toolkit::systemClock());  // the real default printer
   dialogs.fileAnswers.push_back(book("Hello\r\n"));
   window.findChild<QAction*>("mnuLoadTextFile")->trigger();
   window.findChild<QAction*>("mnuPrintPages")->trigger();

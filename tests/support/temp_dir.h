@@ -23,6 +23,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Makes a folder the process's current directory for as long as it lives.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& path)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Returns the bytes of a file.
 std::string readBytes(const std::filesystem::path& path);
 

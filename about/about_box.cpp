@@ -1,0 +1,31 @@
+#include "about/about_box.h"
+
+#include <QDir>
+
+#include "about/about_text.h"
+#include "app/toolkit/dialogs.h"
+#include "app/toolkit/entry_text.h"
+#include "booklet/file_bytes.h"
+
+namespace about {
+
+void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory) {
+  const QString path = QDir(startDirectory).filePath(QString::fromLatin1(kProjectFileName));
+  std::string bytes;
+  if (const auto reason = booklet::readFileBytes(path.toStdString(), bytes)) {
+    dialogs.showMessage(parent,
+                        QStringLiteral("No version information was found: \"%1\" could not be "
+                                       "read (%2).")
+                            .arg(path, QString::fromStdString(*reason)),
+                        {}, toolkit::kOkOnly);
+    return;
+  }
+  std::vector<std::string> lines;
+  booklet::LineReader reader(bytes);
+  while (reader.hasMore()) lines.emplace_back(reader.next());
+  const AboutText text = aboutTextFrom(lines);
+  dialogs.showMessage(parent, toolkit::decodeText(text.prompt), toolkit::decodeText(text.caption),
+                      toolkit::kOkOnly);
+}
+
+}  // namespace about

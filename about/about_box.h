@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace toolkit {
+class Dialogs;
+}
+
+namespace about {
+
+// Shows the About box built from the project description file in the start directory;
+// without that file, says that no version information was found and where it looked.
+void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory);
+
+}  // namespace about

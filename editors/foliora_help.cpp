@@ -1,0 +1,40 @@
+#include "editors/foliora_help.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/toolkit/activation_tracker.h"
+#include "app/toolkit/text_file.h"
+#include "app/toolkit/twips.h"
+#include "app/toolkit/window_setup.h"
+
+FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<void()> editHelp)
+    : helpFilePath_(std::move(helpFilePath)) {
+  setObjectName(QStringLiteral("FolioraHelp"));
+  toolkit::setUpFixedWindow(this, QStringLiteral("Foliora Help"), 9870, 5640);
+
+  lstHelp = new QListWidget(this);
+  lstHelp->setObjectName(QStringLiteral("lstHelp"));
+  lstHelp->setFont(toolkit::namedFont(QStringLiteral("Courier"), 9.75));
+  toolkit::placeInTwips(lstHelp, 240, 480, 9375, 4545);
+
+  cmdEditHelp = new QPushButton(QStringLiteral("Edit Help"), this);
+  cmdEditHelp->setObjectName(QStringLiteral("cmdEditHelp"));
+  cmdEditHelp->setAutoDefault(false);
+  toolkit::placeInTwips(cmdEditHelp, 240, 5160, 975, 375);
+  connect(cmdEditHelp, &QPushButton::clicked, this, std::move(editHelp));
+
+  setTabOrder(lstHelp, cmdEditHelp);
+  lstHelp->setFocus();
+  toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
+}
+
+void FolioraHelp::activate() {
+  lstHelp->clear();
+  toolkit::TextFileFailure failure;
+  if (const auto file = toolkit::readTextLines(helpFilePath_(), failure)) {
+    lstHelp->addItems(file->lines);
+  } else {
+    lstHelp->addItem(failure.message);
+  }
+}

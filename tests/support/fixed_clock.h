@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/toolkit/clock.h"
+
+namespace testsupport {
+
+// A clock that shows whatever time the test sets.
+class FixedClock : public toolkit::Clock {
+ public:
+  QTime currentTime() const override { return time; }
+  QTime time = QTime(21, 5);
+};
+
+}  // namespace testsupport
