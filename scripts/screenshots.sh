@@ -34,3 +34,10 @@ xdotool type --delay 10 /tmp/Booklets/sample-book.txt
 xdotool key Return
 sleep 0.5
 shoot '^Foliora$' main-window.png
+
+menu 240  # Edit Pages
+shoot '^Foliora Text Edit' book-editor.png
+menu 300  # Help
+shoot '^Foliora Help$' help-viewer.png
+menu 345  # About
+shoot '^This Software' about-box.png

@@ -21,10 +21,17 @@ QString toolkitFilter(const QString& filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
+QString shownAsLines(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 void QtDialogs::showMessage(QWidget* parent, const QString& text, const QString& caption,
                             int style) {
   QMessageBox box(style == kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  captionOrTitle(caption), text, QMessageBox::Ok, parent);
+                  captionOrTitle(caption), shownAsLines(text), QMessageBox::Ok, parent);
   box.exec();
 }
 

@@ -49,6 +49,10 @@ class QtDialogs : public Dialogs {
 // Returns the caption itself, or the program's title when it is empty.
 QString captionOrTitle(const QString& caption);
 
+// Returns a message's text with each line end (CR LF, LF CR, a lone LF or CR) as one line
+// break, the way a message box shows it.
+QString shownAsLines(QString text);
+
 // Spells a "description|pattern|…" filter as the toolkit's file dialog writes it:
 // "*.txt |*.txt" becomes "*.txt (*.txt)".
 QString toolkitFilter(const QString& filter);

@@ -30,6 +30,11 @@ TEST(Dialogs, CaptionFallsBackOnTheProgramsTitle) {
   EXPECT_EQ(toolkit::captionOrTitle("Error"), "Error");
 }
 
+TEST(Dialogs, MessageLinesEndInOneBreakWhateverTheirLineEnd) {
+  EXPECT_EQ(toolkit::shownAsLines("a\n\rb\n\r"), "a\nb\n");
+  EXPECT_EQ(toolkit::shownAsLines("a\r\nb\rc\n\nd"), "a\nb\nc\n\nd");
+}
+
 TEST(Dialogs, FiltersAreSpelledAsTheToolkitWritesThem) {
   EXPECT_EQ(toolkit::toolkitFilter("*.txt |*.txt"), "*.txt (*.txt)");
   EXPECT_EQ(toolkit::toolkitFilter("Text|*.txt;*.text|All|*"), "Text (*.txt *.text);;All (*)");
