@@ -7,11 +7,16 @@ namespace about {
 namespace {
 
 // Tested in this order; a line is added once for each key it holds.
-constexpr std::array<std::string_view, 10> kVersionKeys = {
-    "VersionComments",        "VersionCompanyName",  "MajorVer",
-    "MinorVer",               "RevisionVer",         "VersionDescription",
-    "VersionLegalCopyright",  "VersionLegalTrademarks", "VersionProductName",
-    "VersionFileDescription"};
+constexpr std::array<std::string_view, 10> kVersionKeys = {"VersionComments",
+                                                           "VersionCompanyName",
+                                                           "MajorVer",
+                                                           "MinorVer",
+                                                           "RevisionVer",
+                                                           "VersionDescription",
+                                                           "VersionLegalCopyright",
+                                                           "VersionLegalTrademarks",
+                                                           "VersionProductName",
+                                                           "VersionFileDescription"};
 
 constexpr std::string_view kTitleKey = "Title";
 constexpr std::string_view kSeparator = "\n\r";

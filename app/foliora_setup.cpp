@@ -53,7 +53,8 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
         return new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
       }),
       FolioraHelp_([this] {
-        return new FolioraHelp([this] { return helpFilePath(); }, [this] { FolioraHelpEdit_.show(); });
+        return new FolioraHelp([this] { return helpFilePath(); },
+                               [this] { FolioraHelpEdit_.show(); });
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
@@ -143,7 +144,8 @@ void FolioraSetup::buildControls() {
 }
 
 void FolioraSetup::buildMenu() {
-  const auto addEntry = [this](const char* name, const char* caption, void (FolioraSetup::*handler)()) {
+  const auto addEntry = [this](const char* name, const char* caption,
+                               void (FolioraSetup::*handler)()) {
     QAction* action = menuBar()->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
@@ -172,7 +174,8 @@ bool FolioraSetup::eventFilter(QObject* watched, QEvent* event) {
   // A click in the page field applies the page typed into it.
   if (watched == txtThisPage && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && txtThisPage->rect().contains(mouse->position().toPoint())) {
+    if (mouse->button() == Qt::LeftButton &&
+        txtThisPage->rect().contains(mouse->position().toPoint())) {
       applyTypedPage();
     }
   }
@@ -243,17 +246,19 @@ void FolioraSetup::printThisPage() {
   const std::unique_ptr<printing::Printer> printer = printers_();
   const auto reportNothingPrinted = [&] {
     printer->KillDoc();
-    dialogs_.showMessage(this, QStringLiteral("Nothing was printed: %1.").arg(printer->errorString()),
-                         {}, toolkit::kExclamation);
+    dialogs_.showMessage(this,
+                         QStringLiteral("Nothing was printed: %1.").arg(printer->errorString()), {},
+                         toolkit::kExclamation);
   };
   if (!printer->errorString().isEmpty()) return reportNothingPrinted();
 
   if (const int cut = printing::countCutLines(*printer, side, printFont_)) {
     dialogs_.showMessage(
         this,
-        cut == 1 ? QStringLiteral("1 line is wider than its column and will be cut at its edge.")
-                 : QStringLiteral("%1 lines are wider than their column and will be cut at its edge.")
-                       .arg(cut),
+        cut == 1
+            ? QStringLiteral("1 line is wider than its column and will be cut at its edge.")
+            : QStringLiteral("%1 lines are wider than their column and will be cut at its edge.")
+                  .arg(cut),
         {}, toolkit::kExclamation);
   }
   // The selection walks down both pages as the rows are printed.

@@ -39,8 +39,8 @@ class FolioraSetup : public QMainWindow {
   // puts another in its place.
   using PrinterFactory = std::function<std::unique_ptr<printing::Printer>()>;
 
-  FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock,
-               PrinterFactory printers = {}, QWidget* parent = nullptr);
+  FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock, PrinterFactory printers = {},
+               QWidget* parent = nullptr);
   ~FolioraSetup() override;
 
   // Lays the book out again from its file; a file that cannot be read is reported in a

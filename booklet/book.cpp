@@ -20,9 +20,7 @@ const std::string kEmptyEntry;
 
 }  // namespace
 
-std::string LoadFailure::message() const {
-  return "Cannot read \"" + path + "\": " + reason;
-}
+std::string LoadFailure::message() const { return "Cannot read \"" + path + "\": " + reason; }
 
 std::optional<LoadFailure> Book::LoadFile() {
   if (bookFilePath_.empty()) {
@@ -104,9 +102,7 @@ const std::string& Book::entryAt(double index) const {
   return lines_[static_cast<std::size_t>(rounded)];
 }
 
-long long Book::pageCount() const {
-  return static_cast<long long>(highestPage());
-}
+long long Book::pageCount() const { return static_cast<long long>(highestPage()); }
 
 void Book::PagesShow() {
   auto& left = pageLists_[static_cast<int>(Side::Left)];
@@ -129,8 +125,8 @@ void Book::PagesShow() {
 
 double Book::highestPage() const {
   if (!lineCount_) return 0;
-  return kPagesPerSheet * Int((Int(static_cast<double>(*lineCount_) / kRowsPerPage) + 1) /
-                              kPagesPerSheet);
+  return kPagesPerSheet *
+         Int((Int(static_cast<double>(*lineCount_) / kRowsPerPage) + 1) / kPagesPerSheet);
 }
 
 bool Book::stepPage(double step) {

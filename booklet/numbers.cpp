@@ -18,9 +18,7 @@ double roundHalfEven(double value) {
   return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
-std::string strForm(long long value) {
-  return (value < 0 ? "" : " ") + std::to_string(value);
-}
+std::string strForm(long long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string plainForm(double value) {
   // Fifteen significant digits, as a double holds them; whole numbers print bare.

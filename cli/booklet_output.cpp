@@ -16,9 +16,12 @@ namespace {
 
 printing::Sides sidesOf(CommandLine::Sides sides) {
   switch (sides) {
-    case CommandLine::Sides::Fronts: return printing::Sides::Fronts;
-    case CommandLine::Sides::Backs: return printing::Sides::Backs;
-    case CommandLine::Sides::All: break;
+    case CommandLine::Sides::Fronts:
+      return printing::Sides::Fronts;
+    case CommandLine::Sides::Backs:
+      return printing::Sides::Backs;
+    case CommandLine::Sides::All:
+      break;
   }
   return printing::Sides::All;
 }
@@ -35,8 +38,9 @@ std::optional<QPageSize> paperNamed(const std::string& name) {
 
 // The default printer's own paper, or A4 where that cannot be told.
 QPageSize printerPaper(const std::string& printer) {
-  const QPrinterInfo info = printer.empty() ? QPrinterInfo::defaultPrinter()
-                                            : QPrinterInfo::printerInfo(QString::fromStdString(printer));
+  const QPrinterInfo info = printer.empty()
+                                ? QPrinterInfo::defaultPrinter()
+                                : QPrinterInfo::printerInfo(QString::fromStdString(printer));
   const QPageSize size = info.isNull() ? QPageSize() : info.defaultPageSize();
   return size.isValid() ? size : QPageSize(QPageSize::A4);
 }

@@ -55,8 +55,8 @@ arguments cannot be understood.
 std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool modeGiven = false;
-  const auto setMode = [&](CommandLine::Mode mode, const std::string& option)
-      -> std::optional<UsageError> {
+  const auto setMode = [&](CommandLine::Mode mode,
+                           const std::string& option) -> std::optional<UsageError> {
     if (modeGiven) {
       return UsageError{option + ": only one of --list, --page, --pdf and --print may be given"};
     }
@@ -118,7 +118,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     if (error) return *error;
   }
   if (line.bookPath.empty()) return UsageError{"no book file given"};
-  if (!modeGiven) return UsageError{line.bookPath + ": say --list, --page P, --pdf OUT.pdf or --print"};
+  if (!modeGiven)
+    return UsageError{line.bookPath + ": say --list, --page P, --pdf OUT.pdf or --print"};
   const bool printsBooklet =
       line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
   if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {

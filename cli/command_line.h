@@ -12,10 +12,10 @@ struct CommandLine {
   enum class Sides { All, Fronts, Backs };
   Mode mode = Mode::Help;
   std::string bookPath;
-  std::string page;        // --page
-  std::string pdfPath;     // --pdf
-  std::string printer;     // --printer; the default printer when empty
-  std::string paper;       // --paper; A4 for a PDF, the printer's own for --print
+  std::string page;     // --page
+  std::string pdfPath;  // --pdf
+  std::string printer;  // --printer; the default printer when empty
+  std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
   Sides sides = Sides::All;
   bool reversed = false;
 };

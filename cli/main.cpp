@@ -21,7 +21,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const auto& request = std::get<cli::CommandLine>(parsed);
-  if (request.mode != cli::CommandLine::Mode::Pdf && request.mode != cli::CommandLine::Mode::Print) {
+  if (request.mode != cli::CommandLine::Mode::Pdf &&
+      request.mode != cli::CommandLine::Mode::Print) {
     return cli::runTextRequest(request, std::cout, std::cerr);
   }
 

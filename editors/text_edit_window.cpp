@@ -15,12 +15,23 @@
 #include "app/toolkit/twips.h"
 #include "app/toolkit/window_setup.h"
 
-const EditorConfig kBookTextEditor = {
-    "FolioraTextEdit", "Foliora Text Edit", 7905, 8295, 120, 120, 7695, 7500,
-    "Courier New",     8.25,                120,  7800, 1455, 375};
+const EditorConfig kBookTextEditor = {"FolioraTextEdit",
+                                      "Foliora Text Edit",
+                                      7905,
+                                      8295,
+                                      120,
+                                      120,
+                                      7695,
+                                      7500,
+                                      "Courier New",
+                                      8.25,
+                                      120,
+                                      7800,
+                                      1455,
+                                      375};
 
 const EditorConfig kHelpEditor = {
-    "FolioraHelpEdit", "Help Edit", 10620, 5160, 240, 240, 10215, 4335,
+    "FolioraHelpEdit", "Help Edit", 10620, 5160, 240,  240, 10215, 4335,
     "Courier",         9.75,        240,   4680, 1455, 375};
 
 TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dialogs,
@@ -39,6 +50,7 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
   TextDisplay = new QPlainTextEdit(this);
   TextDisplay->setObjectName(QStringLiteral("TextDisplay"));
   TextDisplay->setLineWrapMode(QPlainTextEdit::NoWrap);
+  TextDisplay->setTabChangesFocus(true);  // Tab walks to Save, as the tab order says
   TextDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextDisplay->setFont(toolkit::namedFont(QString::fromLatin1(config.fontName), config.fontSize));
@@ -84,11 +96,13 @@ bool TextEditWindow::settleUnsavedChanges() {
   if (!hasUnsavedChanges()) return true;
   switch (dialogs_.askAboutUnsavedChanges(
       this, QStringLiteral("\"%1\"").arg(QFileInfo(currentFile_).fileName()))) {
-    case toolkit::UnsavedChoice::Save: return save();
+    case toolkit::UnsavedChoice::Save:
+      return save();
     case toolkit::UnsavedChoice::Discard:
       TextDisplay->document()->setModified(false);
       return true;
-    case toolkit::UnsavedChoice::Stay: break;
+    case toolkit::UnsavedChoice::Stay:
+      break;
   }
   return false;
 }

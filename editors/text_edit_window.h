@@ -19,12 +19,12 @@ class Dialogs;
 // where its file's path comes from, and what follows a save.
 struct EditorConfig {
   const char* windowName;
-  const char* caption;  // the design caption; "<caption>  <path>" while editing
-  int insideWidth, insideHeight;                       // twips
-  int textLeft, textTop, textWidth, textHeight;        // twips
+  const char* caption;            // the design caption; "<caption>  <path>" while editing
+  int insideWidth, insideHeight;  // twips
+  int textLeft, textTop, textWidth, textHeight;  // twips
   const char* fontName;
   double fontSize;
-  int saveLeft, saveTop, saveWidth, saveHeight;        // twips
+  int saveLeft, saveTop, saveWidth, saveHeight;  // twips
 };
 
 // The book text editor, opened on the book file by Edit Pages.
@@ -43,8 +43,8 @@ class TextEditWindow : public QWidget {
 
   // pathOnActivation, when given, names the file again on every activation (the help
   // editor's); afterSave runs after each good save (the book editor's new layout).
-  TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dialogs,
-                 const toolkit::Clock& clock, std::function<QString()> pathOnActivation = {},
+  TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dialogs, const toolkit::Clock& clock,
+                 std::function<QString()> pathOnActivation = {},
                  std::function<void()> afterSave = {});
 
   // Points the editor at a file; the next activation reads it. Unsaved changes to another

@@ -24,7 +24,8 @@ std::optional<CupsJob> sendPdfToPrinter(const QString& pdfPath, const QString& p
   if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
     if (cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_SIDES,
                                CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
-      optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
+      optionCount =
+          cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
       job.twoSided = true;
     }
     cupsFreeDestInfo(info);

@@ -7,8 +7,8 @@ namespace printing {
 
 // What became of a print job handed to CUPS.
 struct CupsJob {
-  QString printer;         // the printer that took it
-  bool twoSided = false;   // whether two-sided short-edge printing was asked for
+  QString printer;        // the printer that took it
+  bool twoSided = false;  // whether two-sided short-edge printing was asked for
 };
 
 // Sends a finished PDF file to a CUPS printer (the default printer when none is named) as

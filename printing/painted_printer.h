@@ -22,8 +22,7 @@ class PaintedPrinter : public Printer {
   void CurrentY(double twips) override { currentY_ = twips; }
   bool Print(const QString& text) override;
   bool NewPage() override;
-  double TextWidth(const QString& text, const QString& fontName, double points,
-                   bool bold) override;
+  double TextWidth(const QString& text, const QString& fontName, double points, bool bold) override;
   double ScaleWidth() override;
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }

@@ -13,10 +13,9 @@ constexpr double kMarginPoints = 18;
 
 PdfFilePrinter::PdfFilePrinter(const QString& path, const QPageSize& paper)
     : path_(path), file_(path), writer_(&file_) {
-  writer_.setPageLayout(QPageLayout(paper, QPageLayout::Landscape,
-                                    QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints,
-                                              kMarginPoints),
-                                    QPageLayout::Point));
+  writer_.setPageLayout(QPageLayout(
+      paper, QPageLayout::Landscape,
+      QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints), QPageLayout::Point));
   // At 1440 dots to the inch a device unit is a twip.
   writer_.setResolution(1440);
   writer_.setCreator(QStringLiteral("Foliora"));

@@ -22,7 +22,9 @@ QStringList decoded(const std::vector<std::string>& entries) {
   return texts;
 }
 
-QString rowOf(const QStringList& column, int row) { return row < column.size() ? column[row] : QString(); }
+QString rowOf(const QStringList& column, int row) {
+  return row < column.size() ? column[row] : QString();
+}
 
 // The x beyond which a column's text would run into the next column or off the paper.
 double columnEdge(Printer& printer, double column) {
@@ -32,7 +34,8 @@ double columnEdge(Printer& printer, double column) {
 }  // namespace
 
 SheetSide currentSheetSide(const booklet::Book& book) {
-  return {decoded(book.pageList(booklet::Side::Left)), decoded(book.pageList(booklet::Side::Right))};
+  return {decoded(book.pageList(booklet::Side::Left)),
+          decoded(book.pageList(booklet::Side::Right))};
 }
 
 void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,

@@ -29,8 +29,7 @@ SheetSide currentSheetSide(const booklet::Book& book);
 
 // Places one text at (Fac·ThisX, Fac·(VertOffset + ThisY)) twips in the given font.
 void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
-             double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
-             bool ThisBold);
+             double VertOffset, double Fac, const QString& ThisFont, float ThisSize, bool ThisBold);
 
 // Counts the texts of a sheet side that are wider than their column on this printer: the
 // left column ends where the right one starts, the right one at the printable area's edge.

@@ -35,8 +35,7 @@ void QtDialogs::showMessage(QWidget* parent, const QString& text, const QString&
   box.exec();
 }
 
-std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent,
-                                                   const QString& initialDirectory,
+std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
                                                    const QString& filter) {
   QFileDialog dialog(parent, QString(), initialDirectory, toolkitFilter(filter));
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -51,9 +50,12 @@ UnsavedChoice QtDialogs::askAboutUnsavedChanges(QWidget* parent, const QString& 
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Save);
   switch (box.exec()) {
-    case QMessageBox::Save: return UnsavedChoice::Save;
-    case QMessageBox::Discard: return UnsavedChoice::Discard;
-    default: return UnsavedChoice::Stay;
+    case QMessageBox::Save:
+      return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+      return UnsavedChoice::Discard;
+    default:
+      return UnsavedChoice::Stay;
   }
 }
 

@@ -21,7 +21,8 @@ std::optional<TextFileLines> readTextLines(const QString& path, TextFileFailure&
   if (!QFileInfo(path).exists()) return TextFileLines{};
   std::string bytes;
   if (const auto reason = booklet::readFileBytes(path.toStdString(), bytes)) {
-    failure.message = QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromStdString(*reason));
+    failure.message =
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromStdString(*reason));
     return std::nullopt;
   }
   TextFileLines file;

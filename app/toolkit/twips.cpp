@@ -12,15 +12,15 @@ int twipsToPixels(int twips, double dotsPerInch) {
 }
 
 double logicalDpi(const QWidget* widget) {
-  const QScreen* screen = widget && widget->screen() ? widget->screen()
-                                                     : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->logicalDotsPerInch() : 96.0;
 }
 
 void placeInTwips(QWidget* widget, int left, int top, int width, int height) {
   const double dpi = logicalDpi(widget);
-  widget->setGeometry(twipsToPixels(left, dpi), twipsToPixels(top, dpi),
-                      twipsToPixels(width, dpi), twipsToPixels(height, dpi));
+  widget->setGeometry(twipsToPixels(left, dpi), twipsToPixels(top, dpi), twipsToPixels(width, dpi),
+                      twipsToPixels(height, dpi));
 }
 
 }  // namespace toolkit

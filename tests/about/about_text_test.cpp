@@ -1,7 +1,7 @@
 #include "about/about_text.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sstream>
 
 #include "booklet/file_bytes.h"

@@ -50,7 +50,9 @@ class MainWindowTest : public testing::Test {
     return path;
   }
 
-  void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+  void click(const char* button) {
+    QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+  }
   void typePage(const QString& text) {
     pageField()->selectAll();
     QTest::keyClick(pageField(), Qt::Key_Backspace);

@@ -83,7 +83,8 @@ TEST_F(StartUp, MenuBarHoldsFiveEntriesInOrder) {
     EXPECT_EQ(action->menu(), nullptr);
     EXPECT_TRUE(action->shortcut().isEmpty());
   }
-  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help", "About"}));
+  EXPECT_EQ(captions,
+            QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help", "About"}));
   EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuEditPages", "mnuHelp",
                                 "mnuAbout"}));
 }
@@ -96,9 +97,9 @@ TEST_F(StartUp, TabCyclesFromThePathToTheRightPageThenNextThenPrevious) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited << QApplication::focusWidget()->objectName();
   }
-  EXPECT_EQ(visited, QStringList({"txtBookTextFile", "LstText", "lstPages(0)", "txtThisPage",
-                                  "lstPages(1)", "cmdNextPage", "cmdPreviousPage",
-                                  "txtBookTextFile"}));
+  EXPECT_EQ(visited,
+            QStringList({"txtBookTextFile", "LstText", "lstPages(0)", "txtThisPage", "lstPages(1)",
+                         "cmdNextPage", "cmdPreviousPage", "txtBookTextFile"}));
 }
 
 TEST_F(StartUp, CommandsBeforeAnyLoadChangeNothing) {
@@ -175,8 +176,7 @@ TEST_F(LoadTextFile, UnreadableBookIsReportedAndThePreviousOneStays) {
   const QString missing = QString::fromStdString((dir.path() / "gone.txt").string());
   loadThroughMenu(missing);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "Cannot read \"" + missing + "\": No such file or directory");
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot read \"" + missing + "\": No such file or directory");
   EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
   EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
   EXPECT_EQ(pageList(1)->item(2)->text(), "kept");

@@ -136,7 +136,8 @@ TEST(RealDialogs, MessageBoxShowsTextCaptionAndIcon) {
     icon = box->icon();
     box->button(QMessageBox::Ok)->click();
   });
-  toolkit::QtDialogs().showMessage(nullptr, "No Text File Selected", "Error", toolkit::kExclamation);
+  toolkit::QtDialogs().showMessage(nullptr, "No Text File Selected", "Error",
+                                   toolkit::kExclamation);
   EXPECT_EQ(caption, "Error");
   EXPECT_EQ(text, "No Text File Selected");
   EXPECT_EQ(icon, QMessageBox::Warning);
@@ -160,8 +161,8 @@ TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
     dialog->selectFile(path);
     static_cast<QDialog*>(dialog)->accept();
   });
-  EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(nullptr, QString::fromStdString(dir.path().string()),
-                                                  "*.txt |*.txt"),
+  EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(
+                nullptr, QString::fromStdString(dir.path().string()), "*.txt |*.txt"),
             path);
   EXPECT_EQ(filters, QStringList({"*.txt (*.txt)"}));
 

@@ -15,7 +15,8 @@ class BookTest : public testing::Test {
  protected:
   Book loaded(std::string_view text) {
     Book book;
-    const auto failure = book.loadBook(dir_.write("book" + std::to_string(++files_) + ".txt", text));
+    const auto failure =
+        book.loadBook(dir_.write("book" + std::to_string(++files_) + ".txt", text));
     EXPECT_FALSE(failure.has_value()) << failure->message();
     return book;
   }

@@ -89,8 +89,8 @@ TEST_F(LoadFile, HundredAndOneLinesLeavePagesFourToEightBlank) {
 
 TEST_F(LoadFile, EntriesKeepTheFileBytes) {
   const Book book = loaded("tab\there\r\nnul\0byte\rlatin \xe9t\xe9\n\xff\xfe"s);
-  EXPECT_EQ(page(book, 1), expectedPage(1, {"tab\there", "nul\0byte"s, "latin \xe9t\xe9",
-                                            "\xff\xfe"}));
+  EXPECT_EQ(page(book, 1),
+            expectedPage(1, {"tab\there", "nul\0byte"s, "latin \xe9t\xe9", "\xff\xfe"}));
 }
 
 TEST_F(LoadFile, EmptyFileLoadsAsOneEmptyLine) {

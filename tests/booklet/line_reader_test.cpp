@@ -27,22 +27,24 @@ struct LineEndCase {
 
 class LineEnds : public testing::TestWithParam<LineEndCase> {};
 
-TEST_P(LineEnds, SplitTheTextIntoItsLines) { EXPECT_EQ(linesOf(GetParam().text), GetParam().lines); }
+TEST_P(LineEnds, SplitTheTextIntoItsLines) {
+  EXPECT_EQ(linesOf(GetParam().text), GetParam().lines);
+}
 
 using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineEnds,
-    testing::Values(
-        LineEndCase{"lf", "a\nb\n", {"a", "b"}}, LineEndCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
-        LineEndCase{"lone_cr", "a\rb\r", {"a", "b"}},
-        LineEndCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        LineEndCase{"last_line_without_end", "a\nb", {"a", "b"}},
-        LineEndCase{"blank_lines_kept", "a\n\n\nb\n", {"a", "", "", "b"}},
-        LineEndCase{"cr_cr_lf_is_two_ends", "a\r\r\nb", {"a", "", "b"}},
-        LineEndCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
-        LineEndCase{"single_line_end", "\n", {""}}, LineEndCase{"empty", "", {}},
-        LineEndCase{"bytes_kept", "t\tab\0nul\xff\xfe\n"s, {"t\tab\0nul\xff\xfe"s}}),
+    testing::Values(LineEndCase{"lf", "a\nb\n", {"a", "b"}},
+                    LineEndCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+                    LineEndCase{"lone_cr", "a\rb\r", {"a", "b"}},
+                    LineEndCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                    LineEndCase{"last_line_without_end", "a\nb", {"a", "b"}},
+                    LineEndCase{"blank_lines_kept", "a\n\n\nb\n", {"a", "", "", "b"}},
+                    LineEndCase{"cr_cr_lf_is_two_ends", "a\r\r\nb", {"a", "", "b"}},
+                    LineEndCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
+                    LineEndCase{"single_line_end", "\n", {""}}, LineEndCase{"empty", "", {}},
+                    LineEndCase{"bytes_kept", "t\tab\0nul\xff\xfe\n"s, {"t\tab\0nul\xff\xfe"s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadFileBytes, ReadsEveryByte) {

@@ -11,9 +11,15 @@ enum class Command { Next, Previous, Typed };
 
 void run(Book& book, Command command) {
   switch (command) {
-    case Command::Next: book.NextPage(); break;
-    case Command::Previous: book.PreviousPage(); break;
-    case Command::Typed: book.ApplyTypedPage(); break;
+    case Command::Next:
+      book.NextPage();
+      break;
+    case Command::Previous:
+      book.PreviousPage();
+      break;
+    case Command::Typed:
+      book.ApplyTypedPage();
+      break;
   }
 }
 
@@ -52,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"typed_spaces_kept", 101, " 5 ", Command::Typed, " 5 "},
                     MoveCase{"typed_text_changes_nothing", 101, "five", Command::Typed, "five"},
                     MoveCase{"next_on_text_changes_nothing", 101, "five", Command::Next, "five"},
-                    MoveCase{"previous_on_text_changes_nothing", 101, "x", Command::Previous,
-                             "x"},
+                    MoveCase{"previous_on_text_changes_nothing", 101, "x", Command::Previous, "x"},
                     MoveCase{"next_past_any_book", 101, "99999999999999999999", Command::Next,
                              "1"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -58,21 +58,18 @@ TEST_P(ReadNumber, AcceptsOnlySignDigitsFractionAndSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadNumber,
-    testing::Values(NumberCase{"whole", "7", 7}, NumberCase{"fraction", "2.5", 2.5},
-                    NumberCase{"negative", "-3", -3}, NumberCase{"plus_sign", "+4", 4},
-                    NumberCase{"surrounding_spaces", "  12  ", 12},
-                    NumberCase{"zero", "0", 0}, NumberCase{"empty", "", std::nullopt},
-                    NumberCase{"spaces_only", "   ", std::nullopt},
-                    NumberCase{"letters", "abc", std::nullopt},
-                    NumberCase{"trailing_letter", "3a", std::nullopt},
-                    NumberCase{"inner_space", "1 2", std::nullopt},
-                    NumberCase{"sign_alone", "-", std::nullopt},
-                    NumberCase{"point_without_fraction", "5.", std::nullopt},
-                    NumberCase{"fraction_without_digits", ".5", std::nullopt},
-                    NumberCase{"exponent", "1e3", std::nullopt},
-                    NumberCase{"hex", "0x10", std::nullopt},
-                    NumberCase{"infinity_word", "inf", std::nullopt},
-                    NumberCase{"tab", "\t3", std::nullopt}),
+    testing::Values(
+        NumberCase{"whole", "7", 7}, NumberCase{"fraction", "2.5", 2.5},
+        NumberCase{"negative", "-3", -3}, NumberCase{"plus_sign", "+4", 4},
+        NumberCase{"surrounding_spaces", "  12  ", 12}, NumberCase{"zero", "0", 0},
+        NumberCase{"empty", "", std::nullopt}, NumberCase{"spaces_only", "   ", std::nullopt},
+        NumberCase{"letters", "abc", std::nullopt},
+        NumberCase{"trailing_letter", "3a", std::nullopt},
+        NumberCase{"inner_space", "1 2", std::nullopt}, NumberCase{"sign_alone", "-", std::nullopt},
+        NumberCase{"point_without_fraction", "5.", std::nullopt},
+        NumberCase{"fraction_without_digits", ".5", std::nullopt},
+        NumberCase{"exponent", "1e3", std::nullopt}, NumberCase{"hex", "0x10", std::nullopt},
+        NumberCase{"infinity_word", "inf", std::nullopt}, NumberCase{"tab", "\t3", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Numbers, ReadNumberSaturatesHugeAndTinyValues) {

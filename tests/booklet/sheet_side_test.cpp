@@ -44,12 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Pages, EightPageSheetSides,
                                          SheetSideCase{3, 6, 3}, SheetSideCase{4, 4, 5},
                                          SheetSideCase{5, 4, 5}, SheetSideCase{6, 6, 3},
                                          SheetSideCase{7, 2, 7}, SheetSideCase{8, 8, 1}),
-                         [](const auto& info) { return "page_" + std::to_string(info.param.page); });
+                         [](const auto& info) {
+                           return "page_" + std::to_string(info.param.page);
+                         });
 
 TEST_F(PagesShow, EveryPageFieldGivesTwoListsOf36OrNone) {
   Book book = loaded(numberedLines(101));
-  for (const char* field : {"0", "-3", "2.5", "1.01", "9", "1000000", "-1e0", "99999999999999999999",
-                            "   4  "}) {
+  for (const char* field :
+       {"0", "-3", "2.5", "1.01", "9", "1000000", "-1e0", "99999999999999999999", "   4  "}) {
     book.setPageField(field);
     book.PagesShow();
     const bool number = std::string(field) != "-1e0";

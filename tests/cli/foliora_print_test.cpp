@@ -23,8 +23,8 @@ class FolioraPrint : public testing::Test {
   RunResult run(const std::string& args) {
     const auto out = dir_.path() / "stdout";
     const auto err = dir_.path() / "stderr";
-    const std::string command = "cd '" + dir_.path().string() + "' && " + FOLIORA_PRINT_PATH +
-                                " " + args + " >stdout 2>stderr";
+    const std::string command = "cd '" + dir_.path().string() + "' && " + FOLIORA_PRINT_PATH + " " +
+                                args + " >stdout 2>stderr";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testsupport::readBytes(out),
             testsupport::readBytes(err)};
@@ -102,7 +102,8 @@ struct FailureCase {
   const char* message;
 };
 
-class FolioraPrintFailures : public FolioraPrint, public testing::WithParamInterface<FailureCase> {};
+class FolioraPrintFailures : public FolioraPrint,
+                             public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FolioraPrintFailures, SayWhatIsWrongInOneLine) {
   dir_.write("book.txt", "text\n");

@@ -21,7 +21,9 @@ class Help : public MainWindowTest {
   static QStringList entriesOf(QWidget* help) {
     return testsupport::rowsOf(testsupport::child<QListWidget>(help, "lstHelp"));
   }
-  QString helpFile() const { return QString::fromStdString((dir.path() / "FolioraHelp.txt").string()); }
+  QString helpFile() const {
+    return QString::fromStdString((dir.path() / "FolioraHelp.txt").string());
+  }
 };
 
 TEST_F(Help, ViewerListsEveryLineOfTheHelpFile) {
@@ -79,7 +81,8 @@ TEST_F(Help, EachWindowKindOpensOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(openHelp(), help);
   int helpWindows = 0;
-  for (QWidget* top : QApplication::topLevelWidgets()) helpWindows += qobject_cast<FolioraHelp*>(top) != nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    helpWindows += qobject_cast<FolioraHelp*>(top) != nullptr;
   EXPECT_EQ(helpWindows, 1);
 }
 

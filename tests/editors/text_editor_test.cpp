@@ -1,6 +1,6 @@
+#include <sys/stat.h>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <sys/stat.h>
 
 #include "editors/text_edit_window.h"
 #include "tests/app/main_window_fixture.h"
@@ -50,6 +50,9 @@ TEST_F(BookEditor, ThreeLinesSavedUnchangedEndEachWithCrlf) {
   TextEditWindow* editor = openEditor("one\ntwo\r\nthree");
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(textOf(editor)->toPlainText(), "one\ntwo\nthree");
+  EXPECT_EQ(QApplication::focusWidget(), textOf(editor));
+  QTest::keyClick(textOf(editor), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), testsupport::child<QWidget>(editor, "cmdSave"));
   clickSave(editor);
   EXPECT_EQ(bytesOf(path), "one\r\ntwo\r\nthree\r\n");
 }
@@ -150,7 +153,25 @@ TEST_F(BookEditor, FilesAreSavedBackInTheEncodingTheyWereReadIn) {
   QTest::sendKeyEvent(QTest::Click, textOf(editor), Qt::Key_unknown, QString::fromUtf8("€"),
                       Qt::NoModifier);
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), "\xe2\x82\xac" "caf\xc3\xa9\r\n");
+  EXPECT_EQ(bytesOf(path),
+            "\xe2\x82\xac"
+            "caf\xc3\xa9\r\n");
+}
+
+TEST_F(BookEditor, AnotherBookAsksAboutTypingInTheFirst) {
+  TextEditWindow* editor = openEditor("first book\n");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(textOf(editor), "typed ");
+  const QString second = writeBook("second.txt", "second book\n");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  loadThroughMenu(second);
+  dialogs.unsavedAnswer = toolkit::UnsavedChoice::Discard;
+  ASSERT_EQ(editPages(), editor);
+  EXPECT_EQ(dialogs.unsavedQuestions, QStringList({"\"book.txt\""}));
+  EXPECT_EQ(editor->currentFile(), second);
+  EXPECT_EQ(textOf(editor)->toPlainText(), "second book");
+  EXPECT_EQ(bytesOf(path), "first book\n");
 }
 
 TEST_F(BookEditor, EmptyFileOpensAsEmptyText) {

@@ -72,8 +72,12 @@ QStringList headersOn(const PdfText& pdf, int page) {
 
 class BookletPdf : public testing::Test {
  protected:
-  QString book(const std::string& text) { return QString::fromStdString(dir.write("book.txt", text)); }
-  QString path(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
+  QString book(const std::string& text) {
+    return QString::fromStdString(dir.write("book.txt", text));
+  }
+  QString path(const char* name) const {
+    return QString::fromStdString((dir.path() / name).string());
+  }
 
   static std::string lines(int n, const std::string& prefix) {
     std::string text;
@@ -86,7 +90,8 @@ class BookletPdf : public testing::Test {
 
 TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
   // 140 lines fill five pages, so the book has eight.
-  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
   EXPECT_EQ(result.err, "");
   const PdfText pdf = readPdf(path("out.pdf"));
@@ -98,7 +103,8 @@ TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
 }
 
 TEST_F(BookletPdf, ColumnsAndRowsStandWhereTheSheetPutsThem) {
-  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0);
   const PdfText pdf = readPdf(path("out.pdf"));
   EXPECT_GT(pdf.pageWidth, pdf.pageHeight);  // landscape
@@ -109,9 +115,9 @@ TEST_F(BookletPdf, ColumnsAndRowsStandWhereTheSheetPutsThem) {
   ASSERT_TRUE(byText.contains("line103") && byText.contains("line137"));
   const Word left = byText["line103"];
   const Word right = byText["line137"];
-  EXPECT_NEAR(right.x - left.x, 425.0, 0.5);  // 8500 twips
-  EXPECT_NEAR(right.y, left.y, 0.5);          // both on row 2
-  EXPECT_NEAR(byText["line104"].y - left.y, 12.5, 0.2);   // 250 twips a row
+  EXPECT_NEAR(right.x - left.x, 425.0, 0.5);             // 8500 twips
+  EXPECT_NEAR(right.y, left.y, 0.5);                     // both on row 2
+  EXPECT_NEAR(byText["line104"].y - left.y, 12.5, 0.2);  // 250 twips a row
   EXPECT_NEAR(byText["line136"].y - left.y, 33 * 12.5, 0.5);
   EXPECT_EQ(byText["line140"].x, right.x);
 }
@@ -131,13 +137,16 @@ TEST_F(BookletPdf, TextIsInCourierNewOrItsMetricTwin) {
 TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutAtTheNextColumn) {
   // Page 2 prints on the left of the second sheet side; its wide line must stop where the
   // right column begins, and the right column's row is empty there.
-  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book("x\n#NP\n" + std::string(120, 'W') + "\n"),
-                                              "--pdf", path("out.pdf")});
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH,
+          {book("x\n#NP\n" + std::string(120, 'W') + "\n"), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
 
-  ASSERT_EQ(run("pdftoppm", {"-r", "144", "-gray", "-png", "-f", "2", "-l", "2", path("out.pdf"),
-                             path("side")}).status, 0);
+  ASSERT_EQ(run("pdftoppm",
+                {"-r", "144", "-gray", "-png", "-f", "2", "-l", "2", path("out.pdf"), path("side")})
+                .status,
+            0);
   const QImage image(path("side-2.png"));
   ASSERT_FALSE(image.isNull());
   const auto darkIn = [&](double x0, double x1, double y0, double y1) {
@@ -169,8 +178,9 @@ TEST_F(BookletPdf, UnwritableOutputIsReportedAndLeavesNoFile) {
 TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {
   const QString text = book(lines(300, "line"));  // twelve pages, six sheet sides
   ASSERT_EQ(run(FOLIORA_PRINT_PATH, {text, "--pdf", path("f.pdf"), "--sides", "fronts"}).status, 0);
-  ASSERT_EQ(run(FOLIORA_PRINT_PATH,
-                {text, "--pdf", path("b.pdf"), "--sides", "backs", "--reverse"}).status, 0);
+  ASSERT_EQ(run(FOLIORA_PRINT_PATH, {text, "--pdf", path("b.pdf"), "--sides", "backs", "--reverse"})
+                .status,
+            0);
   const PdfText fronts = readPdf(path("f.pdf"));
   const PdfText backs = readPdf(path("b.pdf"));
   EXPECT_EQ(headersOn(fronts, 1) + headersOn(fronts, 2) + headersOn(fronts, 3),

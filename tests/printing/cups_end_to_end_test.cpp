@@ -36,7 +36,9 @@ class PrintingThroughCups : public testing::Test {
     return pages;
   }
 
-  QString book(const std::string& text) { return QString::fromStdString(dir.write("book.txt", text)); }
+  QString book(const std::string& text) {
+    return QString::fromStdString(dir.write("book.txt", text));
+  }
 
   testsupport::TempDir dir;
   QString output;
@@ -73,8 +75,8 @@ TEST_F(PrintingThroughCups, RefusedJobsAreReportedInOneLine) {
       << result.err.toStdString();
   EXPECT_EQ(result.err.count('\n'), 1);
 
-  result = testsupport::runProcess(FOLIORA_PRINT_PATH,
-                                   {book("a\n"), "--print", "--printer", "Nowhere"});
+  result =
+      testsupport::runProcess(FOLIORA_PRINT_PATH, {book("a\n"), "--print", "--printer", "Nowhere"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "foliora-print: No printer is named \"Nowhere\"\n");
 }

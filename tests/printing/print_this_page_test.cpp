@@ -6,8 +6,11 @@ using PrintThisPage = MainWindowTest;
 
 // The operations PrtText issues for one text.
 QStringList prtText(const QString& text, int x, int y) {
-  return {"FontSize 8.25",           "FontName Courier New",     "FontBold true",
-          QStringLiteral("CurrentX %1").arg(x), QStringLiteral("CurrentY %1").arg(y),
+  return {"FontSize 8.25",
+          "FontName Courier New",
+          "FontBold true",
+          QStringLiteral("CurrentX %1").arg(x),
+          QStringLiteral("CurrentY %1").arg(y),
           "Print " + text};
 }
 
@@ -26,8 +29,8 @@ TEST_F(PrintThisPage, PageThreeOfAFourPageBookPrintsPagesTwoAndThree) {
   typePage("3");
   menuEntry("mnuPrintPages")->trigger();
   EXPECT_EQ(printed->printed().mid(0, 2), QStringList({"Print Page  2", "Print Page  3"}));
-  EXPECT_TRUE(printed->printed().contains("Print L35"));   // page 2, first line
-  EXPECT_TRUE(printed->printed().contains("Print L69"));   // page 3, first line
+  EXPECT_TRUE(printed->printed().contains("Print L35"));  // page 2, first line
+  EXPECT_TRUE(printed->printed().contains("Print L69"));  // page 3, first line
   EXPECT_EQ(printed->printed().constLast(), "EndDoc");
   EXPECT_EQ(pageField()->text(), "3");
   EXPECT_EQ(pageList(0)->currentRow(), 35);

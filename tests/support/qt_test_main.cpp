@@ -1,6 +1,6 @@
 // Runs GoogleTest programs that need widgets: the application comes first.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QListWidget>
 #include <QStringList>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <ostream>
 
 namespace testsupport {
@@ -26,7 +26,9 @@ Widget* child(const QObject* parent, const char* name) {
 }  // namespace testsupport
 
 // Lets GoogleTest print texts of the toolkit in its failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
   *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
 }
