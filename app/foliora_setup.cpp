@@ -165,7 +165,6 @@ void FolioraSetup::placeWindow() {
   const double dpi = toolkit::logicalDpi(this);
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(width(), height() + menuHeight);
-  move(0, 0);
   setGeometry(toolkit::twipsToPixels(kInsideLeft, dpi),
               toolkit::twipsToPixels(kInsideTop, dpi) - menuHeight, width(), height());
 }

@@ -54,10 +54,9 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
   for (int row = 0; row < kRows; ++row) {
     for (const double column : {kLeftColumn, kRightColumn}) {
       const QString text = rowOf(column == kLeftColumn ? side.left : side.right, row);
-      if (!text.isEmpty() && kFac * column + printer.TextWidth(text, font.name, font.size, true) >
-                                 columnEdge(printer, column)) {
-        ++cut;
-      }
+      if (text.isEmpty()) continue;
+      const double end = kFac * column + printer.TextWidth(text, font.name, font.size, true);
+      if (end > columnEdge(printer, column)) ++cut;
     }
   }
   return cut;
