@@ -109,6 +109,8 @@ void FolioraSetup::buildControls() {
   txtThisPage->setToolTip(
       QStringLiteral("Sets page to load for viewing and printing, click to change page"));
   toolkit::placeInTwips(txtThisPage, 9480, 600, 375, 285);
+  // A book of thousands of pages needs four digits in a field sized for two or three.
+  toolkit::keepTextInView(txtThisPage, 5);
 
   cmdNextPage = new QPushButton(QStringLiteral(">"), inside);
   cmdNextPage->setObjectName(QStringLiteral("cmdNextPage"));

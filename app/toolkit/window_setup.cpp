@@ -1,6 +1,8 @@
 #include "app/toolkit/window_setup.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -24,6 +26,22 @@ void showModeless(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void keepTextInView(QLineEdit* field, double minimumPoints) {
+  const QFont designFont = field->font();
+  const auto fit = [field, designFont, minimumPoints](const QString& text) {
+    // The frame and the field's own margins take a few pixels on each side.
+    const int room = field->contentsRect().width() - 6;
+    QFont font = designFont;
+    while (QFontMetrics(font).horizontalAdvance(text) > room &&
+           font.pointSizeF() - 0.5 >= minimumPoints) {
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    field->setFont(font);
+  };
+  QObject::connect(field, &QLineEdit::textChanged, field, fit);
+  fit(field->text());
 }
 
 QIcon programIcon() {

@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <QString>
 
-class QWidget;
 class QFont;
+class QLineEdit;
+class QWidget;
 
 namespace toolkit {
 
@@ -15,6 +16,10 @@ void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTw
 
 // Shows a window modeless: makes it visible, brings it to the front and activates it.
 void showModeless(QWidget* window);
+
+// Keeps the whole text of a small single-line field in view: whenever the text is wider than
+// the field, its font shrinks (down to minimumPoints), and grows back when the text allows.
+void keepTextInView(QLineEdit* field, double minimumPoints);
 
 // Returns the 32 × 32 icon that all of the program's windows carry.
 QIcon programIcon();

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 
@@ -249,6 +250,11 @@ TEST_F(Navigation, LargeBookListsEveryEntryWithoutWidgetItems) {
   typePage("8824");
   clickPageField();
   EXPECT_EQ(pageList(0)->item(19)->text(), "L300000");
+  // Four digits stay in view in a field the design sized for fewer.
+  EXPECT_LE(QFontMetrics(pageField()->font()).horizontalAdvance("8824"),
+            pageField()->contentsRect().width());
+  typePage("2");
+  EXPECT_EQ(pageField()->font().pointSizeF(), window->font().pointSizeF());
 }
 
 }  // namespace
