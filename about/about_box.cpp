@@ -1,5 +1,6 @@
 #include "about/about_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "about/about_text.h"
@@ -13,11 +14,13 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   const QString path = QDir(startDirectory).filePath(QString::fromLatin1(kProjectFileName));
   std::string bytes;
   if (const auto reason = booklet::readFileBytes(path.toStdString(), bytes)) {
-    dialogs.showMessage(parent,
-                        QStringLiteral("No version information was found: \"%1\" could not be "
-                                       "read (%2).")
-                            .arg(path, QString::fromStdString(*reason)),
-                        {}, toolkit::kOkOnly);
+    dialogs.showMessage(
+        parent,
+        QCoreApplication::translate("About",
+                                    "No version information was found: \"%1\" could "
+                                    "not be read (%2).")
+            .arg(path, QString::fromStdString(*reason)),
+        {}, toolkit::kOkOnly);
     return;
   }
   std::vector<std::string> lines;

@@ -247,8 +247,7 @@ void FolioraSetup::printThisPage() {
   const std::unique_ptr<printing::Printer> printer = printers_();
   const auto reportNothingPrinted = [&] {
     printer->KillDoc();
-    dialogs_.showMessage(this,
-                         QStringLiteral("Nothing was printed: %1.").arg(printer->errorString()), {},
+    dialogs_.showMessage(this, tr("Nothing was printed: %1.").arg(printer->errorString()), {},
                          toolkit::kExclamation);
   };
   if (!printer->errorString().isEmpty()) return reportNothingPrinted();
@@ -256,10 +255,8 @@ void FolioraSetup::printThisPage() {
   if (const int cut = printing::countCutLines(*printer, side, printFont_)) {
     dialogs_.showMessage(
         this,
-        cut == 1
-            ? QStringLiteral("1 line is wider than its column and will be cut at its edge.")
-            : QStringLiteral("%1 lines are wider than their column and will be cut at its edge.")
-                  .arg(cut),
+        cut == 1 ? tr("1 line is wider than its column and will be cut at its edge.")
+                 : tr("%1 lines are wider than their column and will be cut at its edge.").arg(cut),
         {}, toolkit::kExclamation);
   }
   // The selection walks down both pages as the rows are printed.

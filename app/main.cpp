@@ -5,6 +5,7 @@
 #include "app/foliora_setup.h"
 #include "app/toolkit/clock.h"
 #include "app/toolkit/dialogs.h"
+#include "app/toolkit/window_setup.h"
 
 int main(int argc, char* argv[]) {
   if (!displayAvailable()) {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QApplication application(argc, argv);
+  application.setWindowIcon(toolkit::programIcon());
   toolkit::QtDialogs dialogs;
   FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();

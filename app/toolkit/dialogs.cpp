@@ -1,5 +1,6 @@
 #include "app/toolkit/dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -45,9 +46,11 @@ std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent, const QStrin
 }
 
 UnsavedChoice QtDialogs::askAboutUnsavedChanges(QWidget* parent, const QString& what) {
-  QMessageBox box(QMessageBox::Warning, captionOrTitle({}),
-                  QStringLiteral("%1 has unsaved changes. Save them before closing?").arg(what),
-                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  QMessageBox box(
+      QMessageBox::Warning, captionOrTitle({}),
+      QCoreApplication::translate("Dialogs", "%1 has unsaved changes. Save them before closing?")
+          .arg(what),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Save);
   switch (box.exec()) {
     case QMessageBox::Save:
