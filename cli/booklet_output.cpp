@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "booklet/book.h"
+#include "cli/text_output.h"
 #include "printing/cups_job.h"
 #include "printing/pdf_file_printer.h"
 #include "printing/sheet_printing.h"
@@ -79,10 +80,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   }
 
   booklet::Book book;
-  if (auto failure = book.loadBook(request.bookPath)) {
-    err << "foliora-print: " << failure->message() << '\n';
-    return 1;
-  }
+  if (!loadRequestedBook(request, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::Pdf) {
     return writePdf(book, QString::fromStdString(request.pdfPath), *paper, request, err) ? 0 : 1;

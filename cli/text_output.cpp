@@ -5,6 +5,14 @@
 
 namespace cli {
 
+bool loadRequestedBook(const CommandLine& request, booklet::Book& book, std::ostream& err) {
+  if (const auto failure = book.loadBook(request.bookPath)) {
+    err << "foliora-print: " << failure->message() << '\n';
+    return false;
+  }
+  return true;
+}
+
 int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err) {
   if (request.mode == CommandLine::Mode::Help) {
     out << helpText();
@@ -16,10 +24,7 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
   }
 
   booklet::Book book;
-  if (auto failure = book.loadBook(request.bookPath)) {
-    err << "foliora-print: " << failure->message() << '\n';
-    return 1;
-  }
+  if (!loadRequestedBook(request, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::List) {
     for (const std::string& line : book.lines()) out << line << '\n';

@@ -4,8 +4,8 @@
 
 namespace printing {
 
-std::optional<CupsJob> sendPdfToPrinter(const QString& pdfPath, const QString& printerName,
-                                        const QString& title, QString& error) {
+bool sendPdfToPrinter(const QString& pdfPath, const QString& printerName, const QString& title,
+                      QString& error) {
   cups_dest_t* dests = nullptr;
   const int destCount = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   const QByteArray wanted = printerName.toLocal8Bit();
@@ -15,10 +15,9 @@ std::optional<CupsJob> sendPdfToPrinter(const QString& pdfPath, const QString& p
     error = printerName.isEmpty() ? QStringLiteral("No default printer is set up")
                                   : QStringLiteral("No printer is named \"%1\"").arg(printerName);
     cupsFreeDests(destCount, dests);
-    return std::nullopt;
+    return false;
   }
 
-  CupsJob job{QString::fromLocal8Bit(dest->name), false};
   int optionCount = 0;
   cups_option_t* options = nullptr;
   if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
@@ -26,7 +25,6 @@ std::optional<CupsJob> sendPdfToPrinter(const QString& pdfPath, const QString& p
                                CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
       optionCount =
           cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
-      job.twoSided = true;
     }
     cupsFreeDestInfo(info);
   }
@@ -35,12 +33,11 @@ std::optional<CupsJob> sendPdfToPrinter(const QString& pdfPath, const QString& p
                                    title.toUtf8().constData(), optionCount, options);
   if (jobId == 0) {
     error = QStringLiteral("The printer \"%1\" refused the job: %2")
-                .arg(job.printer, QString::fromUtf8(cupsLastErrorString()));
+                .arg(QString::fromLocal8Bit(dest->name), QString::fromUtf8(cupsLastErrorString()));
   }
   cupsFreeOptions(optionCount, options);
   cupsFreeDests(destCount, dests);
-  if (jobId == 0) return std::nullopt;
-  return job;
+  return jobId != 0;
 }
 
 }  // namespace printing

@@ -2,11 +2,12 @@
 
 #include <QPagedPaintDevice>
 
+#include "app/toolkit/twips.h"
 #include "app/toolkit/window_setup.h"
 
 namespace printing {
 namespace {
-constexpr double kTwipsPerInch = 1440;
+constexpr double kTwipsPerInch = toolkit::kTwipsPerInch;
 }
 
 void PaintedPrinter::FontSize(double points) {

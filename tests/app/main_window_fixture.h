@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/foliora_setup.h"
+#include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/recording_printer.h"
@@ -75,11 +76,7 @@ class MainWindowTest : public testing::Test {
     return pageList(side)->count() ? pageList(side)->item(0)->text() : QString();
   }
 
-  static std::string numberedLines(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += "L" + std::to_string(i) + "\r\n";
-    return text;
-  }
+  static std::string numberedLines(int n) { return testsupport::numberedLines(n); }
 
   testsupport::TempDir dir;
   // The program starts in the test's folder, where it finds its help and project files.

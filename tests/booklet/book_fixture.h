@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "booklet/book.h"
+#include "tests/support/books.h"
 #include "tests/support/temp_dir.h"
 
 namespace booklet {
@@ -25,12 +26,7 @@ class BookTest : public testing::Test {
     return dir_.write("book" + std::to_string(++files_) + ".txt", text);
   }
 
-  // Returns the text of n lines "L1", "L2", … each ended by CRLF.
-  static std::string numberedLines(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += "L" + std::to_string(i) + "\r\n";
-    return text;
-  }
+  static std::string numberedLines(int n) { return testsupport::numberedLines(n); }
 
   // Returns the 36 entries of page k, as the sheet view reads them.
   static std::vector<std::string> page(const Book& book, long long k) {

@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/support/books.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
@@ -79,19 +80,14 @@ class BookletPdf : public testing::Test {
     return QString::fromStdString((dir.path() / name).string());
   }
 
-  static std::string lines(int n, const std::string& prefix) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += prefix + std::to_string(i) + "\n";
-    return text;
-  }
-
   testsupport::TempDir dir;
 };
 
 TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
   // 140 lines fill five pages, so the book has eight.
   const ProcessResult result =
-      run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+      run(FOLIORA_PRINT_PATH,
+          {book(testsupport::numberedLines(140, "line")), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
   EXPECT_EQ(result.err, "");
   const PdfText pdf = readPdf(path("out.pdf"));
@@ -104,7 +100,8 @@ TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
 
 TEST_F(BookletPdf, ColumnsAndRowsStandWhereTheSheetPutsThem) {
   const ProcessResult result =
-      run(FOLIORA_PRINT_PATH, {book(lines(140, "line")), "--pdf", path("out.pdf")});
+      run(FOLIORA_PRINT_PATH,
+          {book(testsupport::numberedLines(140, "line")), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0);
   const PdfText pdf = readPdf(path("out.pdf"));
   EXPECT_GT(pdf.pageWidth, pdf.pageHeight);  // landscape
@@ -176,7 +173,8 @@ TEST_F(BookletPdf, UnwritableOutputIsReportedAndLeavesNoFile) {
 }
 
 TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {
-  const QString text = book(lines(300, "line"));  // twelve pages, six sheet sides
+  const QString text =
+      book(testsupport::numberedLines(300, "line"));  // twelve pages, six sheet sides
   ASSERT_EQ(run(FOLIORA_PRINT_PATH, {text, "--pdf", path("f.pdf"), "--sides", "fronts"}).status, 0);
   ASSERT_EQ(run(FOLIORA_PRINT_PATH, {text, "--pdf", path("b.pdf"), "--sides", "backs", "--reverse"})
                 .status,

@@ -5,6 +5,7 @@
 
 #include "app/foliora_setup.h"
 #include "app/toolkit/clock.h"
+#include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -55,9 +56,8 @@ TEST_F(PrintingThroughCups, PrintThisPagePrintsTheSheetSideOnTheDefaultPrinter) 
 }
 
 TEST_F(PrintingThroughCups, FolioraPrintSendsTheWholeBookletAsOneJob) {
-  std::string text;
-  for (int i = 1; i <= 140; ++i) text += "line" + std::to_string(i) + "\n";
-  const auto result = testsupport::runProcess(FOLIORA_PRINT_PATH, {book(text), "--print"});
+  const auto result = testsupport::runProcess(
+      FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(140, "line")), "--print"});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
   const QStringList pages = printedPages();
   ASSERT_EQ(pages.size(), 4);
