@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "about/about_text.h"
-#include "app/toolkit/dialogs.h"
-#include "app/toolkit/entry_text.h"
+#include "toolkit/dialogs.h"
+#include "textfile/entry_text.h"
 #include "booklet/file_bytes.h"
 
 namespace about {
@@ -27,7 +27,7 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   booklet::LineReader reader(bytes);
   while (reader.hasMore()) lines.emplace_back(reader.next());
   const AboutText text = aboutTextFrom(lines);
-  dialogs.showMessage(parent, toolkit::decodeText(text.prompt), toolkit::decodeText(text.caption),
+  dialogs.showMessage(parent, textfile::decodeText(text.prompt), textfile::decodeText(text.caption),
                       toolkit::kOkOnly);
 }
 

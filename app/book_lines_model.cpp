@@ -1,6 +1,6 @@
 #include "app/book_lines_model.h"
 
-#include "app/toolkit/entry_text.h"
+#include "textfile/entry_text.h"
 #include "booklet/book.h"
 
 BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
@@ -12,7 +12,7 @@ int BookLinesModel::rowCount(const QModelIndex& parent) const {
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return toolkit::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]);
+  return textfile::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]);
 }
 
 void BookLinesModel::bookChanged() {

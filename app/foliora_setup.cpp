@@ -14,11 +14,11 @@
 
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
-#include "app/toolkit/activation_tracker.h"
-#include "app/toolkit/dialogs.h"
-#include "app/toolkit/entry_text.h"
-#include "app/toolkit/twips.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/dialogs.h"
+#include "textfile/entry_text.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 #include "printing/printer.h"
 #include "printing/system_printer.h"
 
@@ -217,7 +217,7 @@ void FolioraSetup::showPages() {
     QListWidget* list = lstPages[side];
     list->clear();
     for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(toolkit::decodeText(entry));
+      list->addItem(textfile::decodeText(entry));
     }
   }
 }

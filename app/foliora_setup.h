@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/toolkit/window_slot.h"
+#include "toolkit/window_slot.h"
 #include "booklet/book.h"
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"

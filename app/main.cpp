@@ -3,9 +3,9 @@
 
 #include "app/display_check.h"
 #include "app/foliora_setup.h"
-#include "app/toolkit/clock.h"
-#include "app/toolkit/dialogs.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/window_setup.h"
 
 int main(int argc, char* argv[]) {
   if (!displayAvailable()) {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "app/foliora_setup.h"
-#include "app/toolkit/clock.h"
-#include "app/toolkit/dialogs.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
 #include "bench/book_generator.h"
 #include "booklet/book.h"
 

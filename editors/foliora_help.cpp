@@ -3,10 +3,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/toolkit/activation_tracker.h"
-#include "app/toolkit/text_file.h"
-#include "app/toolkit/twips.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/activation_tracker.h"
+#include "textfile/text_file.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 
 FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<void()> editHelp)
     : helpFilePath_(std::move(helpFilePath)) {
@@ -31,8 +31,8 @@ FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<vo
 
 void FolioraHelp::activate() {
   lstHelp->clear();
-  toolkit::TextFileFailure failure;
-  if (const auto file = toolkit::readTextLines(helpFilePath_(), failure)) {
+  textfile::TextFileFailure failure;
+  if (const auto file = textfile::readTextLines(helpFilePath_(), failure)) {
     lstHelp->addItems(file->lines);
   } else {
     lstHelp->addItem(failure.message);

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "app/toolkit/activation_tracker.h"
-#include "app/toolkit/clock.h"
-#include "app/toolkit/dialogs.h"
-#include "app/toolkit/text_file.h"
-#include "app/toolkit/twips.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
+#include "textfile/text_file.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 
 const EditorConfig kBookTextEditor = {"FolioraTextEdit",
                                       "Foliora Text Edit",
@@ -123,8 +123,8 @@ void TextEditWindow::load() {
                          QStringLiteral("Foliora"), toolkit::kOkOnly);
     return;
   }
-  toolkit::TextFileFailure failure;
-  const auto file = toolkit::readTextLines(currentFile_, failure);
+  textfile::TextFileFailure failure;
+  const auto file = textfile::readTextLines(currentFile_, failure);
   if (!file) {
     holdsFileText_ = false;
     dialogs_.showMessage(this, failure.message, {}, toolkit::kExclamation);
@@ -138,9 +138,9 @@ void TextEditWindow::load() {
 
 bool TextEditWindow::save() {
   if (!holdsFileText_) return false;
-  toolkit::TextFileFailure failure;
+  textfile::TextFileFailure failure;
   const QStringList lines = TextDisplay->toPlainText().split(QLatin1Char('\n'));
-  const auto written = toolkit::writeTextLines(currentFile_, lines, encoding_, failure);
+  const auto written = textfile::writeTextLines(currentFile_, lines, encoding_, failure);
   if (!written) {
     dialogs_.showMessage(this, failure.message, {}, toolkit::kExclamation);
     return false;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/toolkit/entry_text.h"
+#include "textfile/entry_text.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -82,7 +82,7 @@ class TextEditWindow : public QWidget {
 
   QString currentFile_;
   bool holdsFileText_ = false;  // false after a refused or unreadable file
-  toolkit::TextEncoding encoding_ = toolkit::TextEncoding::Utf8;
+  textfile::TextEncoding encoding_ = textfile::TextEncoding::Utf8;
 
   QPlainTextEdit* TextDisplay;
   QPushButton* cmdSave;

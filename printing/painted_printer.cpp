@@ -2,12 +2,12 @@
 
 #include <QPagedPaintDevice>
 
-#include "app/toolkit/twips.h"
-#include "app/toolkit/window_setup.h"
+#include "booklet/twips.h"
+#include "printing/print_font.h"
 
 namespace printing {
 namespace {
-constexpr double kTwipsPerInch = toolkit::kTwipsPerInch;
+constexpr double kTwipsPerInch = booklet::kTwipsPerInch;
 }
 
 void PaintedPrinter::FontSize(double points) {
@@ -18,7 +18,7 @@ void PaintedPrinter::FontSize(double points) {
 
 void PaintedPrinter::FontName(const QString& name) {
   if (font_.family() == name) return;
-  font_ = toolkit::namedFont(name, font_.pointSizeF(), font_.bold());
+  font_ = namedFont(name, font_.pointSizeF(), font_.bold());
   fontChanged_ = true;
 }
 
@@ -85,7 +85,7 @@ bool PaintedPrinter::NewPage() {
 
 double PaintedPrinter::TextWidth(const QString& text, const QString& fontName, double points,
                                  bool bold) {
-  const QFont font = toolkit::namedFont(fontName, points, bold);
+  const QFont font = namedFont(fontName, points, bold);
   if (!measuring_ || measuringFont_ != font) {
     measuringFont_ = font;
     measuring_.emplace(font, &device());

@@ -1,6 +1,6 @@
 #include "printing/sheet_printing.h"
 
-#include "app/toolkit/entry_text.h"
+#include "textfile/entry_text.h"
 #include "booklet/book.h"
 #include "booklet/numbers.h"
 #include "printing/printer.h"
@@ -18,7 +18,7 @@ constexpr int kRows = booklet::kRowsPerPage;
 QStringList decoded(const std::vector<std::string>& entries) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const std::string& entry : entries) texts << toolkit::decodeText(entry);
+  for (const std::string& entry : entries) texts << textfile::decodeText(entry);
   return texts;
 }
 

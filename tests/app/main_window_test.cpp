@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "app/book_lines_model.h"
-#include "app/toolkit/twips.h"
+#include "toolkit/twips.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {

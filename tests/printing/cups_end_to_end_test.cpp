@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/foliora_setup.h"
-#include "app/toolkit/clock.h"
+#include "toolkit/clock.h"
 #include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/toolkit/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace testsupport {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkit/clock.h"
+#include "toolkit/clock.h"
 
 namespace testsupport {
 

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/toolkit/entry_text.h"
+#include "textfile/entry_text.h"
 
-namespace toolkit {
+namespace textfile {
 
 // The lines of a text file and the encoding that read them without loss.
 struct TextFileLines {
@@ -29,4 +29,4 @@ std::optional<TextFileLines> readTextLines(const QString& path, TextFileFailure&
 std::optional<TextEncoding> writeTextLines(const QString& path, const QStringList& lines,
                                            TextEncoding encoding, TextFileFailure& failure);
 
-}  // namespace toolkit
+}  // namespace textfile

@@ -1,4 +1,4 @@
-#include "app/toolkit/clock.h"
+#include "toolkit/clock.h"
 
 namespace toolkit {
 

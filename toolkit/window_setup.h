@@ -3,11 +3,14 @@
 #include <QIcon>
 #include <QString>
 
-class QFont;
+#include "printing/print_font.h"
+
 class QLineEdit;
 class QWidget;
 
 namespace toolkit {
+
+using printing::namedFont;
 
 // Gives a top-level window its caption, the program's icon and a fixed single border with
 // no minimize or maximize box; its inside area measures the given twips.
@@ -23,9 +26,5 @@ void keepTextInView(QLineEdit* field, double minimumPoints);
 
 // Returns the 32 × 32 icon that all of the program's windows carry.
 QIcon programIcon();
-
-// Returns a font by name and point size; a fixed-pitch name falls back on a metric-compatible
-// fixed-pitch face where the machine lacks it.
-QFont namedFont(const QString& name, double pointSize, bool bold = false);
 
 }  // namespace toolkit

@@ -4,12 +4,12 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/toolkit/activation_rule.h"
-#include "app/toolkit/activation_tracker.h"
-#include "app/toolkit/dialogs.h"
-#include "app/toolkit/entry_text.h"
-#include "app/toolkit/twips.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/activation_rule.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/dialogs.h"
+#include "textfile/entry_text.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 
@@ -41,14 +41,14 @@ TEST(Dialogs, FiltersAreSpelledAsTheToolkitWritesThem) {
 }
 
 TEST(EntryText, DecodesUtf8OrElseLatin1) {
-  using toolkit::decodeText;
+  using textfile::decodeText;
   EXPECT_EQ(decodeText("plain"), "plain");
   EXPECT_EQ(decodeText("caf\xc3\xa9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText("caf\xe9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText(std::string_view("a\0b", 3)).size(), 3);
-  EXPECT_EQ(toolkit::detectEncoding("\xe2\x82\xac"), toolkit::TextEncoding::Utf8);
-  EXPECT_EQ(toolkit::detectEncoding("\xe2\x82"), toolkit::TextEncoding::Latin1);
-  EXPECT_EQ(toolkit::encodeText(QString::fromUtf8("café"), toolkit::TextEncoding::Latin1),
+  EXPECT_EQ(textfile::detectEncoding("\xe2\x82\xac"), textfile::TextEncoding::Utf8);
+  EXPECT_EQ(textfile::detectEncoding("\xe2\x82"), textfile::TextEncoding::Latin1);
+  EXPECT_EQ(textfile::encodeText(QString::fromUtf8("café"), textfile::TextEncoding::Latin1),
             QByteArray("caf\xe9"));
 }
 

@@ -1,11 +1,11 @@
-#include "app/toolkit/text_file.h"
+#include "textfile/text_file.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "booklet/file_bytes.h"
 
-namespace toolkit {
+namespace textfile {
 namespace {
 
 bool fitsLatin1(const QString& text) {
@@ -61,4 +61,4 @@ std::optional<TextEncoding> writeTextLines(const QString& path, const QStringLis
   return encoding;
 }
 
-}  // namespace toolkit
+}  // namespace textfile

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/toolkit/activation_tracker.h"
-#include "app/toolkit/window_setup.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/window_setup.h"
 #include "tests/support/widgets.h"
 
 namespace {

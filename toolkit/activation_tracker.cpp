@@ -1,4 +1,4 @@
-#include "app/toolkit/activation_tracker.h"
+#include "toolkit/activation_tracker.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <string_view>
 
-namespace toolkit {
+namespace textfile {
 
 // How the bytes of a text file are read: UTF-8 when they are valid UTF-8, Latin-1 otherwise.
 enum class TextEncoding { Utf8, Latin1 };
@@ -20,4 +20,4 @@ QString decodeText(std::string_view bytes, TextEncoding encoding);
 // Encodes text back into the bytes of the given encoding.
 QByteArray encodeText(const QString& text, TextEncoding encoding);
 
-}  // namespace toolkit
+}  // namespace textfile

@@ -2,11 +2,13 @@
 
 #include <QRect>
 
+#include "booklet/twips.h"
+
 class QWidget;
 
 namespace toolkit {
 
-inline constexpr int kTwipsPerInch = 1440;
+using booklet::kTwipsPerInch;
 
 // Converts twips (1/1440 inch) to pixels at the given logical DPI.
 int twipsToPixels(int twips, double dotsPerInch);

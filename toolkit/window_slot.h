@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/toolkit/window_setup.h"
+#include "toolkit/window_setup.h"
 
 namespace toolkit {
 

@@ -1,4 +1,4 @@
-#include "app/toolkit/window_setup.h"
+#include "toolkit/window_setup.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/toolkit/twips.h"
+#include "toolkit/twips.h"
 
 namespace toolkit {
 
@@ -60,17 +60,6 @@ QIcon programIcon() {
     painter.drawLine(19, y, 27, y);
   }
   return QIcon(pixmap);
-}
-
-QFont namedFont(const QString& name, double pointSize, bool bold) {
-  QFont font(name);
-  font.setPointSizeF(pointSize);
-  font.setBold(bold);
-  if (name.startsWith(QLatin1String("Courier"))) {
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFamilies({name, QStringLiteral("Liberation Mono")});
-  }
-  return font;
 }
 
 }  // namespace toolkit

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <functional>
 
-#include "app/toolkit/activation_rule.h"
+#include "toolkit/activation_rule.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
-#include "app/toolkit/entry_text.h"
+#include "textfile/entry_text.h"
 
 #include <QStringDecoder>
 
-namespace toolkit {
+namespace textfile {
 
 TextEncoding detectEncoding(std::string_view bytes) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -32,4 +32,4 @@ QByteArray encodeText(const QString& text, TextEncoding encoding) {
   return encoding == TextEncoding::Utf8 ? text.toUtf8() : text.toLatin1();
 }
 
-}  // namespace toolkit
+}  // namespace textfile

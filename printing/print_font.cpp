@@ -1,0 +1,18 @@
+#include "printing/print_font.h"
+
+#include <QStringList>
+
+namespace printing {
+
+QFont namedFont(const QString& name, double pointSize, bool bold) {
+  QFont font(name);
+  font.setPointSizeF(pointSize);
+  font.setBold(bold);
+  if (name.startsWith(QLatin1String("Courier"))) {
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamilies({name, QStringLiteral("Liberation Mono")});
+  }
+  return font;
+}
+
+}  // namespace printing
