@@ -1,18 +1,18 @@
 #include "app/book_lines_model.h"
 
-#include "textfile/entry_text.h"
 #include "booklet/book.h"
+#include "textfile/entry_text.h"
 
 BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
     : QAbstractListModel(parent), book_(book) {}
 
 int BookLinesModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(book_.lines().size());
+  return parent.isValid() ? 0 : static_cast<int>(book_.entryCount());
 }
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return textfile::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]);
+  return textfile::decodeText(book_.entry(index.row()).text());
 }
 
 void BookLinesModel::bookChanged() {

@@ -14,13 +14,13 @@
 
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
-#include "toolkit/activation_tracker.h"
-#include "toolkit/dialogs.h"
-#include "textfile/entry_text.h"
-#include "toolkit/twips.h"
-#include "toolkit/window_setup.h"
 #include "printing/printer.h"
 #include "printing/system_printer.h"
+#include "textfile/entry_text.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 
 namespace {
 
@@ -216,8 +216,8 @@ void FolioraSetup::showPages() {
   for (int side = 0; side < 2; ++side) {
     QListWidget* list = lstPages[side];
     list->clear();
-    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::decodeText(entry));
+    for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      list->addItem(textfile::decodeText(entry.text()));
     }
   }
 }
