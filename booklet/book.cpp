@@ -1,5 +1,7 @@
 #include "booklet/book.h"
 
+#include <new>
+
 #include "booklet/file_bytes.h"
 #include "booklet/numbers.h"
 
@@ -31,8 +33,14 @@ std::optional<LoadFailure> Book::LoadFile() {
 std::optional<LoadFailure> Book::loadBook(const std::string& path) {
   std::string bytes;
   if (auto reason = readFileBytes(path, bytes)) return LoadFailure{path, *reason};
+  // A book too large for the memory left is reported like any unreadable one; the book
+  // shown before stays as it was.
+  try {
+    layout_ = layOut(std::make_shared<const std::string>(std::move(bytes)));
+  } catch (const std::bad_alloc&) {
+    return LoadFailure{path, "there is not enough memory to lay it out"};
+  }
   bookFilePath_ = path;
-  layout_ = layOut(std::make_shared<const std::string>(std::move(bytes)));
   lineCount_ = entryCount();
   return std::nullopt;
 }
