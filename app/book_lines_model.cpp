@@ -12,7 +12,8 @@ int BookLinesModel::rowCount(const QModelIndex& parent) const {
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return textfile::decodeText(book_.entry(index.row()).text());
+  const booklet::Entry entry = book_.entry(index.row());
+  return textfile::decodeText(entry.text());
 }
 
 void BookLinesModel::bookChanged() {

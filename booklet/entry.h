@@ -16,9 +16,11 @@ class Entry {
   // "Page " followed by the page number in Str form: page 1 gives "Page  1".
   static Entry pageHeader(long long page);
 
-  std::string_view text() const {
+  // A header's text lives inside the entry, so only an entry that is kept can lend it.
+  std::string_view text() const& {
     return headerSize_ ? std::string_view(header_.data(), headerSize_) : text_;
   }
+  std::string_view text() const&& = delete;
   bool empty() const { return text().empty(); }
 
   friend bool operator==(const Entry& a, const Entry& b) { return a.text() == b.text(); }

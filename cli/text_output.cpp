@@ -29,7 +29,8 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
   if (request.mode == CommandLine::Mode::List) {
     const long long count = book.entryCount();
     for (long long i = 0; i < count; ++i) {
-      const std::string_view text = book.entry(i).text();
+      const booklet::Entry entry = book.entry(i);
+      const std::string_view text = entry.text();
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       out.put('\n');
     }
