@@ -14,13 +14,13 @@
 
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
-#include "toolkit/activation_tracker.h"
-#include "toolkit/dialogs.h"
-#include "textfile/entry_text.h"
-#include "toolkit/twips.h"
-#include "toolkit/window_setup.h"
 #include "printing/printer.h"
 #include "printing/system_printer.h"
+#include "textfile/entry_text.h"
+#include "toolkit/activation_tracker.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/twips.h"
+#include "toolkit/window_setup.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ void FolioraSetup::showPages() {
     QListWidget* list = lstPages[side];
     list->clear();
     for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::decodeText(entry));
+      list->addItem(textfile::expandTabs(textfile::decodeText(entry)));
     }
   }
 }
@@ -264,7 +264,10 @@ void FolioraSetup::printThisPage() {
     lstPages[0]->setCurrentRow(row);
     lstPages[1]->setCurrentRow(row);
   });
-  if (!printed || !printer->EndDoc()) reportNothingPrinted();
+  if (!printed || !printer->EndDoc()) return reportNothingPrinted();
+  if (const QString note = printer->statusNote(); !note.isEmpty()) {
+    dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
+  }
 }
 
 void FolioraSetup::editPages() {

@@ -5,8 +5,8 @@
 #include <QScreen>
 
 #include "app/book_lines_model.h"
-#include "toolkit/twips.h"
 #include "tests/app/main_window_fixture.h"
+#include "toolkit/twips.h"
 
 namespace {
 
@@ -152,6 +152,13 @@ TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
   loadBook("caf\xc3\xa9\r\ncaf\xe9\r\n");
   EXPECT_EQ(pageList(1)->item(2)->text(), QString::fromUtf8("café"));
   EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café"));
+}
+
+TEST_F(LoadTextFile, TabsStandAtMultiplesOfEightColumnsInBothViews) {
+  loadBook("ab\tc\r\n");
+  const QListView* lines = control<QListView>("LstText");
+  EXPECT_EQ(lines->model()->index(2, 0).data().toString(), "ab      c");
+  EXPECT_EQ(pageList(1)->item(2)->text(), "ab      c");
 }
 
 TEST_F(LoadTextFile, NewBookOpensAtThePageTheFieldHolds) {
