@@ -46,12 +46,18 @@ most 1 GiB (1073741824 bytes).
   --reverse  Print the chosen sheet sides last one first.
   --help     Show this text.
 
-Lines wider than their column are cut at the column's edge; how many were cut
-is said on standard error before the document is printed.
+A tab moves on to the next multiple of eight columns. Lines wider than their
+column are cut at the column's edge, and a character no installed font has
+prints as a blank; how many of each there were is said on standard error.
+Right-to-left text prints in the order it was typed, left to right.
+When standard error is a terminal, a run longer than a second shows how far
+it has come there.
 
 Exit status: 0 on success, 1 when the book cannot be read, P is not a page
-number, the output or the PDF cannot be written or the printer refuses the
-job, 2 when the arguments cannot be understood.
+number, the output or the PDF cannot be written, no print scheduler answers,
+the printer is unknown or refuses the job, 2 when the arguments cannot be
+understood. A job for a paused printer is sent and waits in its queue; that is
+said, with exit status 0.
 )";
 }
 

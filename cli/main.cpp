@@ -14,8 +14,6 @@
 #include "cli/text_output.h"
 
 #ifndef FOLIORA_TEXT_ONLY
-#include <QGuiApplication>
-
 #include "cli/booklet_output.h"
 #endif
 
@@ -56,14 +54,6 @@ int run(int argc, char* argv[]) {
   std::cerr << "foliora-print: this build lays books out but cannot print them\n";
   return 1;
 #else
-  // Fonts need the toolkit's application, and it never shows a window here. Its own
-  // warnings stay off standard error, which carries only this program's messages.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-  });
-  int qtArgc = 1;
-  QGuiApplication application(qtArgc, argv);
   return cli::runBookletRequest(request, std::cerr);
 #endif
 }

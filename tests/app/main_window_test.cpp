@@ -156,6 +156,13 @@ TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
   EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café"));
 }
 
+TEST_F(LoadTextFile, TabsStandAtMultiplesOfEightColumnsInBothViews) {
+  loadBook("ab\tc\r\n");
+  const QListView* lines = control<QListView>("LstText");
+  EXPECT_EQ(lines->model()->index(2, 0).data().toString(), "ab      c");
+  EXPECT_EQ(pageList(1)->item(2)->text(), "ab      c");
+}
+
 TEST_F(LoadTextFile, NewBookOpensAtThePageTheFieldHolds) {
   loadBook(numberedLines(101), "first.txt");
   typePage("3");
