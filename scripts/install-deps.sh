@@ -11,6 +11,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   cups cups-client cups-bsd cups-filters libcups2-dev
   poppler-utils enscript psutils ghostscript time bc
+  qt6-svg-dev appstream desktop-file-utils groff-base dpkg-dev file debootstrap
 )
 
 missing=()
