@@ -222,7 +222,7 @@ void FolioraSetup::showPages() {
     QListWidget* list = lstPages[side];
     list->clear();
     for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::decodeText(entry));
+      list->addItem(textfile::expandTabs(textfile::decodeText(entry)));
     }
   }
 }
@@ -269,7 +269,10 @@ void FolioraSetup::printThisPage() {
     lstPages[0]->setCurrentRow(row);
     lstPages[1]->setCurrentRow(row);
   });
-  if (!printed || !printer->EndDoc()) reportNothingPrinted();
+  if (!printed || !printer->EndDoc()) return reportNothingPrinted();
+  if (const QString note = printer->statusNote(); !note.isEmpty()) {
+    dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
+  }
 }
 
 void FolioraSetup::editPages() {

@@ -32,4 +32,30 @@ QByteArray encodeText(const QString& text, TextEncoding encoding) {
   return encoding == TextEncoding::Utf8 ? text.toUtf8() : text.toLatin1();
 }
 
+QString expandTabs(const QString& text) {
+  const qsizetype firstTab = text.indexOf(QLatin1Char('\t'));
+  if (firstTab < 0) return text;
+  QString expanded;
+  expanded.reserve(text.size() + kTabColumns * 2);
+  qsizetype column = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('\t')) {
+      const qsizetype spaces = kTabColumns - column % kTabColumns;
+      expanded.append(QString(spaces, QLatin1Char(' ')));
+      column += spaces;
+      continue;
+    }
+    expanded.append(c);
+    // The second half of a surrogate pair and a combining mark take no column of their own.
+    if (c.isLowSurrogate()) continue;
+    if (c.unicode() >= 0x300 &&
+        (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing)) {
+      continue;
+    }
+    ++column;
+  }
+  return expanded;
+}
+
 }  // namespace textfile
