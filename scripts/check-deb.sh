@@ -46,9 +46,11 @@ in_root apt-get update -q >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   /tmp/foliora.deb xvfb xauth x11-utils >/dev/null
 
-echo "== foliora-print --help"
+echo "== foliora-print --help, --list"
 in_root foliora-print --help | head -n 3
 in_root sh -c 'printf "Title\r\none\r\n" >/tmp/book.txt && foliora-print /tmp/book.txt --list | head -n 4'
+echo "== foliora-print --pdf"
+in_root sh -c 'foliora-print /tmp/book.txt --pdf /tmp/book.pdf && head -c 8 /tmp/book.pdf && echo'
 
 echo "== foliora under Xvfb, started from an empty folder"
 in_root sh -c '
