@@ -1,8 +1,12 @@
 #include "booklet/numbers.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace booklet {
 
@@ -21,12 +25,33 @@ double roundHalfEven(double value) {
 std::string strForm(long long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string plainForm(double value) {
-  // Fifteen significant digits, as a double holds them; whole numbers print bare.
+  // Always digits with an optional sign and fraction, never an exponent, so that the page
+  // field reads back whatever a page step writes into it.
+  if (std::isnan(value)) return "0";
+  if (std::isinf(value)) {
+    // Past the largest double: reads back as the same infinity.
+    return (value < 0 ? "-1" : "1") + std::string(DBL_MAX_10_EXP + 1, '0');
+  }
   if (isWhole(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
+  // Whole numbers beyond fifteen digits keep every digit the double holds; a fraction keeps
+  // fifteen significant digits, as a double holds them, however small it is.
+  std::string text(DBL_MAX_10_EXP + DBL_DIG + 32, '\0');
+  int decimals = 0;
+  if (std::fabs(value) < 1e15) {
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.*e", DBL_DIG - 1, value);
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    decimals = std::max(0, DBL_DIG - 1 - exponent);
+  }
+  text.resize(
+      static_cast<std::size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, value)));
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
   return text;
 }
 

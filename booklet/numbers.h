@@ -21,7 +21,8 @@ double roundHalfEven(double value);
 std::string strForm(long long value);
 
 // Writes a number with no leading space and a whole number without decimals:
-// 2 gives "2", 3.5 gives "3.5".
+// 2 gives "2", 3.5 gives "3.5". Never an exponent: 1e16 gives its seventeen digits and a
+// fraction keeps fifteen significant digits, so readNumber reads every result back.
 std::string plainForm(double value);
 
 // Reads text as a decimal number: an optional sign, digits with an optional decimal

@@ -59,8 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"typed_text_changes_nothing", 101, "five", Command::Typed, "five"},
                     MoveCase{"next_on_text_changes_nothing", 101, "five", Command::Next, "five"},
                     MoveCase{"previous_on_text_changes_nothing", 101, "x", Command::Previous, "x"},
-                    MoveCase{"next_past_any_book", 101, "99999999999999999999", Command::Next,
-                             "1"}),
+                    MoveCase{"next_past_any_book", 101, "99999999999999999999", Command::Next, "1"},
+                    MoveCase{"next_on_a_large_negative_page_writes_digits", 10,
+                             "-10000000000000000", Command::Next, "-10000000000000000"},
+                    MoveCase{"previous_to_a_tiny_fraction_writes_digits", 10, "1.00000001",
+                             Command::Previous, "0.00000000999999993922529"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, TypedFiveOnAnEightPageBookShowsPagesFourAndFive) {

@@ -40,6 +40,20 @@ TEST(Numbers, PlainFormWritesWholeNumbersBare) {
   EXPECT_EQ(plainForm(-0.0), "0");
 }
 
+TEST(Numbers, PlainFormIsAlwaysReadBackAsANumber) {
+  // Fifteen significant digits, without an exponent however large or small the number.
+  EXPECT_EQ(plainForm(-1e16), "-10000000000000000");
+  EXPECT_EQ(plainForm(1.00000001 - 1), "0.00000000999999993922529");
+  EXPECT_EQ(plainForm(2.3 - 1), "1.3");
+  EXPECT_EQ(plainForm(HUGE_VAL), "1" + std::string(309, '0'));
+  for (const double value :
+       {-1e16, 1.00000001 - 1, 1e300, -5e-324, 1e15 + 0.5, 1e-5, 123456.789, HUGE_VAL, -HUGE_VAL}) {
+    const auto read = readNumber(plainForm(value));
+    ASSERT_TRUE(read.has_value()) << plainForm(value);
+    EXPECT_EQ(plainForm(*read), plainForm(value));
+  }
+}
+
 struct NumberCase {
   const char* name;
   const char* text;
