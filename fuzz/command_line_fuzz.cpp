@@ -1,0 +1,59 @@
+// Reads arbitrary arguments (NUL-separated) as foliora-print's command line and checks the
+// outcome: either one line of usage error, or a request with exactly one book, no option
+// value that looks like an option, and the options only with the mode they belong to.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "fuzz/property.h"
+
+using fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    args.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  }
+
+  const auto parsed = cli::parseCommandLine(args);
+  const auto given = [&](std::string_view arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+  };
+  if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
+    require(!error->message.empty(), "a usage error says what is wrong");
+    require(args.empty() || (args[0] != "--help" && args[0] != "-h"),
+            "--help first is never a usage error");
+    return 0;
+  }
+
+  using Mode = cli::CommandLine::Mode;
+  const cli::CommandLine& line = std::get<cli::CommandLine>(parsed);
+  if (line.mode == Mode::Help) {
+    require(given("--help") || given("-h"), "help is shown only when asked for");
+    return 0;
+  }
+  require(!line.bookPath.empty() && given(line.bookPath), "the book is one of the arguments");
+  require(line.bookPath.size() == 1 || line.bookPath.front() != '-',
+          "an option is never taken for the book");
+  for (const std::string* value : {&line.page, &line.pdfPath, &line.printer, &line.paper}) {
+    require(!value->starts_with("--"), "an option's value never begins with --");
+  }
+  require(line.mode != Mode::Page || given("--page"), "--page mode only when asked for");
+  require(line.mode != Mode::Pdf || given("--pdf"), "--pdf mode only when asked for");
+  require(line.mode != Mode::List || given("--list"), "--list mode only when asked for");
+  require(line.mode != Mode::Print || given("--print"), "--print mode only when asked for");
+  const bool booklet = line.mode == Mode::Pdf || line.mode == Mode::Print;
+  require(booklet || (line.sides == cli::CommandLine::Sides::All && !line.reversed),
+          "--sides and --reverse only with a booklet");
+  require(line.printer.empty() || line.mode == Mode::Print, "--printer only with --print");
+  require(line.paper.empty() || line.mode == Mode::Pdf, "--paper only with --pdf");
+  return 0;
+}
