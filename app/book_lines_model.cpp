@@ -1,5 +1,8 @@
 #include "app/book_lines_model.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "booklet/book.h"
 #include "textfile/entry_text.h"
 
@@ -7,7 +10,9 @@ BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
     : QAbstractListModel(parent), book_(book) {}
 
 int BookLinesModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(book_.entryCount());
+  // A list view counts its rows in an int; a book of more entries shows its first ones.
+  if (parent.isValid()) return 0;
+  return static_cast<int>(std::min<long long>(book_.entryCount(), INT_MAX));
 }
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -21,6 +20,7 @@
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
+#include "toolkit/uniform_list_view.h"
 #include "toolkit/window_setup.h"
 
 namespace {
@@ -84,10 +84,10 @@ void FolioraSetup::buildControls() {
   txtBookTextFile->setPalette(scrollBarColours);
   toolkit::placeInTwips(txtBookTextFile, 0, 0, 7695, 285);
 
-  LstText = new QListView(inside);
+  // A book of page breaks has tens of millions of rows: the list keeps nothing per row.
+  LstText = new UniformListView(inside);
   LstText->setObjectName(QStringLiteral("LstText"));
   LstText->setModel(bookLines_);
-  LstText->setUniformItemSizes(true);
   LstText->setFont(listFont);
   LstText->setToolTip(QStringLiteral("Displays unformated text"));
   toolkit::placeInTwips(LstText, 0, 240, 7695, 1320);

@@ -16,10 +16,10 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QListWidget;
 class QPushButton;
 class BookLinesModel;
+class UniformListView;
 
 namespace toolkit {
 class Clock;
@@ -101,7 +101,7 @@ class FolioraSetup : public QMainWindow {
   printing::PrintFont printFont_;
 
   QLineEdit* txtBookTextFile;
-  QListView* LstText;
+  UniformListView* LstText;
   QLabel* Label1;
   QPushButton* cmdPreviousPage;
   QLineEdit* txtThisPage;

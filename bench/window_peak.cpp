@@ -2,9 +2,9 @@
 // bottom and through every page, and prints the peak resident memory of the process.
 #include <sys/resource.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QListView>
 #include <QScrollBar>
 #include <cstdio>
 
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   }
 
   // Every stretch of the list is painted at least once on the way down.
-  auto* list = window.findChild<QListView*>(QStringLiteral("LstText"));
+  auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("LstText"));
   QScrollBar* bar = list->verticalScrollBar();
   const int steps = 200;
   for (int step = 0; step <= steps; ++step) {

@@ -138,7 +138,7 @@ TEST_F(LoadTextFile, ShowsTheBookAndItsFirstSheetSide) {
   const QString path = loadBook("Hello\r\n");
   EXPECT_EQ(dialogs.openRequests, QStringList({"|*.txt |*.txt"}));
   EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
-  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  const QAbstractItemModel* lines = control<QAbstractItemView>("LstText")->model();
   ASSERT_EQ(lines->rowCount(), 143);
   EXPECT_EQ(lines->index(0, 0).data().toString(), "Page  1");
   EXPECT_EQ(lines->index(2, 0).data().toString(), "Hello");
@@ -158,7 +158,7 @@ TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
 
 TEST_F(LoadTextFile, TabsStandAtMultiplesOfEightColumnsInBothViews) {
   loadBook("ab\tc\r\n");
-  const QListView* lines = control<QListView>("LstText");
+  const QAbstractItemView* lines = control<QAbstractItemView>("LstText");
   EXPECT_EQ(lines->model()->index(2, 0).data().toString(), "ab      c");
   EXPECT_EQ(pageList(1)->item(2)->text(), "ab      c");
 }
@@ -177,7 +177,7 @@ TEST_F(LoadTextFile, CancelledDialogChangesNothing) {
   loadThroughMenu(std::nullopt);
   EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
   EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
-  EXPECT_EQ(control<QListView>("LstText")->model()->rowCount(), 143);
+  EXPECT_EQ(control<QAbstractItemView>("LstText")->model()->rowCount(), 143);
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -198,7 +198,8 @@ TEST_F(LoadTextFile, UnreadableBookIsReportedAndThePreviousOneStays) {
     EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
     EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
     EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
-    EXPECT_EQ(control<QListView>("LstText")->model()->index(2, 0).data().toString(), "kept");
+    EXPECT_EQ(control<QAbstractItemView>("LstText")->model()->index(2, 0).data().toString(),
+              "kept");
   }
 }
 
@@ -208,7 +209,7 @@ TEST_F(LoadTextFile, ReloadAfterTheFileWentAwayKeepsTheView) {
   EXPECT_FALSE(window->LoadFile());
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_TRUE(dialogs.messages[0].text.contains(path));
-  EXPECT_EQ(control<QListView>("LstText")->model()->rowCount(), 143);
+  EXPECT_EQ(control<QAbstractItemView>("LstText")->model()->rowCount(), 143);
 }
 
 using Navigation = MainWindowTest;
@@ -262,7 +263,7 @@ TEST_F(Navigation, NoPageFieldCrashesACommand) {
 
 TEST_F(Navigation, LargeBookListsEveryEntryWithoutWidgetItems) {
   loadBook(numberedLines(300000));
-  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  const QAbstractItemModel* lines = control<QAbstractItemView>("LstText")->model();
   EXPECT_EQ(lines->rowCount(), 36 * 8828 - 1);
   EXPECT_NE(dynamic_cast<const BookLinesModel*>(lines), nullptr);
   typePage("8824");

@@ -1,7 +1,9 @@
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "tests/support/temp_dir.h"
@@ -11,6 +13,7 @@
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
+#include "toolkit/uniform_list_view.h"
 #include "toolkit/window_setup.h"
 
 #include <QTest>
@@ -181,6 +184,56 @@ TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
 
   answerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(nullptr, "", "*.txt |*.txt"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A million rows of "row N", made when asked for.
+class CountedRows : public QAbstractListModel {
+ public:
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : 1000000;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    return role == Qt::DisplayRole ? QVariant(QStringLiteral("row %1").arg(index.row()))
+                                   : QVariant();
+  }
+};
+
+TEST(UniformListView, FindsEveryRowFromItsNumberAlone) {
+  CountedRows rows;
+  UniformListView view;
+  view.setModel(&rows);
+  view.resize(300, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const int height = view.rowHeight();
+  const int shown = view.viewport()->height() / height;
+  EXPECT_EQ(view.verticalScrollBar()->maximum(), 1000000 - shown);
+
+  // A row brought into view sits where indexAt finds it, and a click there makes it current.
+  for (const int row : {0, 12345, 999999}) {
+    const QModelIndex index = rows.index(row);
+    view.scrollTo(index);
+    const QRect place = view.visualRect(index);
+    ASSERT_TRUE(view.viewport()->rect().contains(place)) << row;
+    EXPECT_EQ(view.indexAt(place.center()), index) << row;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place.center());
+    EXPECT_EQ(view.currentIndex(), index) << row;
+    EXPECT_TRUE(view.selectionModel()->isSelected(index)) << row;
+  }
+  EXPECT_EQ(view.verticalScrollBar()->value(), 1000000 - shown);
+
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(view.currentIndex().row(), 0);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+  QTest::keyClick(&view, Qt::Key_PageDown);
+  EXPECT_EQ(view.currentIndex().row(), shown);
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(view.currentIndex().row(), 999999);
+  EXPECT_FALSE(view.indexAt(QPoint(5, view.viewport()->height() + 5)).isValid());
 }
 
 }  // namespace
