@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds Foliora in build/ (and, with
-# --sanitize, the toolkit-free parts under AddressSanitizer and UBSan in build-sanitize/).
+# --sanitize, everything again under AddressSanitizer and UBSan in build-sanitize/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFOLIORA_WITH_QT=ON >/dev/null
 cmake --build build -j"$jobs"
 
 if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFOLIORA_WITH_QT=OFF \
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFOLIORA_WITH_QT=ON \
     -DFOLIORA_BENCHMARKS=OFF -DFOLIORA_SANITIZE=ON >/dev/null
   cmake --build build-sanitize -j"$jobs"
 fi

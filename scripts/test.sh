@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the full build, then the toolkit-free tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the full build, then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for 30 s on its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,14 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 status=0
 (cd build && ctest --output-on-failure -j2) || status=1
 echo "== under AddressSanitizer and UndefinedBehaviorSanitizer =="
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -L core -j2) || status=1
+# Full stacks (slower) so that the suppressions can name the system library frame a leak
+# comes from; a symbolizer that reads the exported names of libraries without debug symbols.
+(cd build-sanitize &&
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+  LSAN_OPTIONS=suppressions=$PWD/../tests/lsan-suppressions.txt:print_suppressions=0 \
+  ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j2) || status=1
+echo "== fuzzing =="
+bash scripts/fuzz.sh 30 || status=1
 exit $status
