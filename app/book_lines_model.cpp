@@ -1,7 +1,7 @@
 #include "app/book_lines_model.h"
 
-#include "textfile/entry_text.h"
 #include "booklet/book.h"
+#include "textfile/entry_text.h"
 
 BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
     : QAbstractListModel(parent), book_(book) {}
@@ -12,7 +12,7 @@ int BookLinesModel::rowCount(const QModelIndex& parent) const {
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return textfile::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]);
+  return textfile::entryDisplayText(book_.lines()[static_cast<std::size_t>(index.row())]);
 }
 
 void BookLinesModel::bookChanged() {
