@@ -276,7 +276,10 @@ void FolioraSetup::printThisPage() {
     lstPages[0]->setCurrentRow(row);
     lstPages[1]->setCurrentRow(row);
   });
-  if (!printed || !printer->EndDoc()) reportNothingPrinted();
+  if (!printed || !printer->EndDoc()) return reportNothingPrinted();
+  if (const QString note = printer->statusNote(); !note.isEmpty()) {
+    dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
+  }
 }
 
 void FolioraSetup::editPages() {

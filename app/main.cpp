@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "app/display_check.h"
@@ -8,6 +9,9 @@
 #include "toolkit/window_setup.h"
 
 int main(int argc, char* argv[]) {
+  // Past a file-size limit a save would end the program without a word; ignored, the
+  // signal leaves the write to fail with its reason, which the program then shows.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!displayAvailable()) {
     std::fputs(noDisplayMessage(), stderr);
     return 1;

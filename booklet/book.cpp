@@ -1,5 +1,7 @@
 #include "booklet/book.h"
 
+#include <new>
+
 #include "booklet/file_bytes.h"
 #include "booklet/numbers.h"
 
@@ -33,8 +35,14 @@ std::optional<LoadFailure> Book::LoadFile() {
 std::optional<LoadFailure> Book::loadBook(const std::string& path) {
   std::string bytes;
   if (auto reason = readFileBytes(path, bytes)) return LoadFailure{path, *reason};
+  // A book too large for the memory left is reported like any unreadable one; the book
+  // shown before stays as it was.
+  try {
+    layOut(bytes);
+  } catch (const std::bad_alloc&) {
+    return LoadFailure{path, "there is not enough memory to lay it out"};
+  }
   bookFilePath_ = path;
-  layOut(bytes);
   return std::nullopt;
 }
 

@@ -1,43 +1,35 @@
 #include "booklet/file_bytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
+#include <new>
 
 namespace booklet {
 
-std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes) {
-  // A folder opens for reading on some systems, and its reported size means nothing.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return std::strerror(EISDIR);
-  errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) return std::strerror(errno);
+namespace {
 
-  // Read straight into the result when the size is known; keep reading in chunks for
-  // anything that has no size (a pipe) or that grew meanwhile.
-  std::string content;
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(file.get());
-    std::rewind(file.get());
-    if (size > 0) {
-      content.resize(static_cast<std::size_t>(size));
-      content.resize(std::fread(content.data(), 1, content.size(), file.get()));
-    }
-  }
-  char chunk[1 << 14];
-  while (!std::ferror(file.get()) && !std::feof(file.get())) {
-    content.append(chunk, std::fread(chunk, 1, sizeof chunk, file.get()));
-  }
-  if (std::ferror(file.get())) return std::strerror(errno ? errno : EIO);
-  bytes = std::move(content);
-  return std::nullopt;
+std::string tooLarge(std::uint64_t size, std::uint64_t limit) {
+  return "it is too large (" + std::to_string(size) + " bytes; the limit is " +
+         std::to_string(limit) + ")";
 }
 
-namespace {
+// Closes a file descriptor when it goes out of scope.
+struct OpenFile {
+  int fd;
+  ~OpenFile() { ::close(fd); }
+};
+
+// Returns the number of bytes read, or -1 with errno set.
+ssize_t readSome(int fd, char* into, std::size_t size) {
+  ssize_t n;
+  while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
+  }
+  return n;
+}
 
 // Returns the index of the first c at or after from, or the text's size.
 std::size_t findByte(std::string_view text, std::size_t from, std::size_t until, char c) {
@@ -47,6 +39,51 @@ std::size_t findByte(std::string_view text, std::size_t from, std::size_t until,
 }
 
 }  // namespace
+
+std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes,
+                                         std::uint64_t limit) {
+  // A FIFO, a device or a folder is refused before it is opened: reading one could wait for
+  // a writer forever, or never end.
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return std::strerror(errno);
+  if (S_ISDIR(node.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(node.st_mode)) return "it is not a regular file";
+  if (static_cast<std::uint64_t>(node.st_size) > limit) return tooLarge(node.st_size, limit);
+
+  // Should the file have been swapped for a FIFO meanwhile, the open still does not wait.
+  const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (file.fd < 0) return std::strerror(errno);
+  if (::fstat(file.fd, &node) != 0) return std::strerror(errno);
+  if (!S_ISREG(node.st_mode)) return "it is not a regular file";
+  const auto size = static_cast<std::uint64_t>(node.st_size);
+  if (size > limit) return tooLarge(size, limit);
+
+  std::string content;
+  try {
+    content.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t n = readSome(file.fd, content.data() + done, content.size() - done);
+      if (n < 0) return std::strerror(errno);
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    content.resize(done);
+    // The file may have grown since fstat: the limit holds for what is read, too.
+    char chunk[1 << 16];
+    for (ssize_t n; (n = readSome(file.fd, chunk, sizeof chunk)) != 0;) {
+      if (n < 0) return std::strerror(errno);
+      if (content.size() + static_cast<std::size_t>(n) > limit) {
+        return tooLarge(content.size() + static_cast<std::size_t>(n), limit);
+      }
+      content.append(chunk, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    return "there is not enough memory to read it (" + std::to_string(size) + " bytes)";
+  }
+  bytes = std::move(content);
+  return std::nullopt;
+}
 
 LineReader::LineReader(std::string_view text)
     : text_(text), nextCr_(findByte(text, 0, text.size(), '\r')) {}

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace booklet {
 
-// Reads a whole file into bytes. Returns the reason when it cannot be read
-// (missing, no permission, a folder), and then leaves bytes as they were.
-std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes);
+// The largest file the program reads: far beyond any book, and still a size whose bytes fit
+// in memory.
+inline constexpr std::uint64_t kFileSizeLimit = std::uint64_t{1} << 30;
+
+// Reads a whole regular file into bytes. Returns the reason when it cannot be read (missing,
+// no permission, a folder; not a regular file, such as a FIFO or a device, which is refused
+// without waiting for it; larger than limit, refused before anything is allocated; too
+// little memory), and then leaves bytes as they were.
+std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes,
+                                         std::uint64_t limit = kFileSizeLimit);
 
 // Walks the lines of a text: LF, CRLF and a lone CR each end a line, a final line end
 // adds no empty line, and a last line without a line end still counts.

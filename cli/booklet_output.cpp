@@ -1,19 +1,70 @@
 #include "cli/booklet_output.h"
 
+#include <unistd.h>
 #include <QFileInfo>
-#include <QPageSize>
-#include <QPrinterInfo>
-#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
 #include <memory>
 
 #include "booklet/book.h"
+#include "cli/pdf_file_sink.h"
 #include "cli/text_output.h"
-#include "printing/cups_job.h"
-#include "printing/pdf_file_printer.h"
 #include "printing/sheet_printing.h"
+#include "printing/system_printer.h"
 
 namespace cli {
 namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Stops the booklet between two sheet sides, so that its document is abandoned: a print
+// job is cancelled, a PDF file left as it was.
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    for (const int signal : kSignals) std::signal(signal, [](int s) { stopSignal = s; });
+  }
+  ~StopOnSignals() {
+    for (const int signal : kSignals) std::signal(signal, SIG_DFL);
+    // Ends the way the signal would have ended the program.
+    if (stopSignal) std::raise(stopSignal);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+};
+
+// Shows how far the booklet is, on a terminal, once it has taken more than a second.
+class Progress {
+ public:
+  explicit Progress(std::ostream& err) : err_(err), shown_(isatty(STDERR_FILENO)) {}
+  ~Progress() {
+    if (drawn_) err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+  }
+
+  void at(int done, int total) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
+      return;
+    }
+    last_ = now;
+    const std::string line =
+        "foliora-print: sheet side " + std::to_string(done + 1) + " of " + std::to_string(total);
+    width_ = std::max(width_, line.size());
+    err_ << '\r' << line << std::flush;
+    drawn_ = true;
+  }
+
+ private:
+  std::ostream& err_;
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t width_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_ = start_;
+};
 
 printing::Sides sidesOf(CommandLine::Sides sides) {
   switch (sides) {
@@ -27,77 +78,80 @@ printing::Sides sidesOf(CommandLine::Sides sides) {
   return printing::Sides::All;
 }
 
-// Finds a paper size by its name ("A4", "Letter"), in any letter case.
-std::optional<QPageSize> paperNamed(const std::string& name) {
-  const QString wanted = QString::fromStdString(name);
-  for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
-    const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
-    if (QPageSize::key(size.id()).compare(wanted, Qt::CaseInsensitive) == 0) return size;
+// Says how many lines were cut and how many characters no font could show.
+void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
+  if (const int cut = printer.cutLines()) {
+    err << "foliora-print: "
+        << (cut == 1 ? std::string("1 line is wider than its column and is")
+                     : std::to_string(cut) + " lines are wider than their column and are")
+        << " cut at its edge\n";
   }
-  return std::nullopt;
+  if (const int missing = printer.missingCharacters()) {
+    err << "foliora-print: "
+        << (missing == 1 ? std::string("1 character is in no installed font and prints as a blank")
+                         : std::to_string(missing) +
+                               " characters are in no installed font and print as blanks")
+        << '\n';
+  }
 }
 
-// The default printer's own paper, or A4 where that cannot be told.
-QPageSize printerPaper(const std::string& printer) {
-  const QPrinterInfo info = printer.empty()
-                                ? QPrinterInfo::defaultPrinter()
-                                : QPrinterInfo::printerInfo(QString::fromStdString(printer));
-  const QPageSize size = info.isNull() ? QPageSize() : info.defaultPageSize();
-  return size.isValid() ? size : QPageSize(QPageSize::A4);
-}
-
-bool writePdf(booklet::Book& book, const QString& path, const QPageSize& paper,
-              const CommandLine& request, std::ostream& err) {
-  printing::PdfFilePrinter printer(path, paper);
-  const printing::PrintFont font;
+bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,
+                std::ostream& err) {
   const QList<int> pages =
       printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides), request.reversed);
-  if (printer.errorString().isEmpty()) {
-    if (const int cut = printing::countBookletCutLines(printer, book, pages, font)) {
-      err << "foliora-print: "
-          << (cut == 1 ? std::string("1 line is wider than its column and is")
-                       : std::to_string(cut) + " lines are wider than their column and are")
-          << " cut at its edge\n";
-    }
+  bool printed = false;
+  {
+    const StopOnSignals stopper;
+    Progress progress(err);
+    printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
+                                     [&](int done, int total) {
+                                       progress.at(done, total);
+                                       return stopSignal == 0;
+                                     });
   }
-  if (!printing::printBooklet(printer, book, pages, font)) {
-    err << "foliora-print: " << printer.errorString().toStdString() << '\n';
-    return false;
-  }
-  return true;
+  reportLosses(printer, err);
+  if (!printed) err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  return printed;
 }
 
 }  // namespace
 
 int runBookletRequest(const CommandLine& request, std::ostream& err) {
-  std::optional<QPageSize> paper;
+  std::optional<printing::PageArea> paper;
+  std::shared_ptr<printing::PrintQueue> queue;
   if (request.mode == CommandLine::Mode::Pdf) {
-    paper = request.paper.empty() ? QPageSize(QPageSize::A4) : paperNamed(request.paper);
+    paper = printing::paperNamed(request.paper.empty() ? "A4" : request.paper);
     if (!paper) {
       err << "foliora-print: --paper: \"" << request.paper << "\" is not a paper size\n";
+      return 1;
+    }
+  } else {
+    // The printer must be there before any of the document is made.
+    queue = std::make_shared<printing::PrintQueue>(QString::fromStdString(request.printer));
+    if (!queue->found()) {
+      err << "foliora-print: " << queue->errorString().toStdString() << '\n';
       return 1;
     }
   }
 
   booklet::Book book;
   if (!loadRequestedBook(request, book, err)) return 1;
+  const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    return writePdf(book, QString::fromStdString(request.pdfPath), *paper, request, err) ? 0 : 1;
+    auto file = std::make_unique<PdfFileSink>(QString::fromStdString(request.pdfPath));
+    if (!file->isOpen()) {
+      err << "foliora-print: " << file->errorString().toStdString() << '\n';
+      return 1;
+    }
+    printing::PdfPrinter printer(std::move(file), *paper, title);
+    return printWhole(printer, book, request, err) ? 0 : 1;
   }
 
-  // The printer gets the very document --pdf writes, as one job.
-  QTemporaryDir folder;
-  const QString pdf = folder.filePath(QStringLiteral("booklet.pdf"));
-  if (!folder.isValid() || !writePdf(book, pdf, printerPaper(request.printer), request, err)) {
-    if (!folder.isValid()) err << "foliora-print: cannot make a temporary folder\n";
-    return 1;
-  }
-  QString error;
-  const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
-  if (!printing::sendPdfToPrinter(pdf, QString::fromStdString(request.printer), title, error)) {
-    err << "foliora-print: " << error.toStdString() << '\n';
-    return 1;
+  printing::SystemPrinter printer(queue, title);
+  if (!printWhole(printer, book, request, err)) return 1;
+  if (const QString note = printer.statusNote(); !note.isEmpty()) {
+    err << "foliora-print: " << note.toStdString() << '\n';
   }
   return 0;
 }

@@ -7,7 +7,6 @@
 namespace cli {
 
 // Runs a --pdf or --print request; returns the exit status. Messages go to err.
-// Needs a running QGuiApplication.
 int runBookletRequest(const CommandLine& request, std::ostream& err);
 
 }  // namespace cli

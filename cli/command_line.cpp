@@ -15,7 +15,8 @@ Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
 header and 34 text lines), padded with blank pages to whole sheets of four.
 In the book file, a line that begins with "#" is a comment, and one that
 begins with "#" and ends in "NP" (in either case) starts a new page. The
-first line of the file is always text.
+first line of the file is always text. The book must be a regular file of at
+most 1 GiB (1073741824 bytes).
 
   --list     Write every row of the laid-out book, one per line.
   --page P   Write the sheet side that holds page P: 36 lines, each the row
@@ -26,7 +27,9 @@ first line of the file is always text.
              sheet side, in print order (the sheet sides of pages 1, 2, 3, ...).
              Printed two-sided and flipped on the short edge, the stack folds in
              the middle into the booklet. The paper is A4 unless --paper names
-             another size (Letter, Legal, A5, ...).
+             another size (Letter, Legal, A5, ...). A file already named OUT.pdf
+             is replaced only when it is empty or a PDF, and never when it is
+             the book; a FIFO or a device is written into, not replaced.
   --print    Send that same document to the default printer as one job, asking
              for two-sided printing flipped on the short edge where the printer
              offers it. --printer NAME prints on another printer.
@@ -43,12 +46,18 @@ first line of the file is always text.
   --reverse  Print the chosen sheet sides last one first.
   --help     Show this text.
 
-Lines wider than their column are cut at the column's edge; how many were cut
-is said on standard error before the document is printed.
+A tab moves on to the next multiple of eight columns. Lines wider than their
+column are cut at the column's edge, and a character no installed font has
+prints as a blank; how many of each there were is said on standard error.
+Right-to-left text prints in the order it was typed, left to right.
+When standard error is a terminal, a run longer than a second shows how far
+it has come there.
 
 Exit status: 0 on success, 1 when the book cannot be read, P is not a page
-number, the PDF cannot be written or the printer refuses the job, 2 when the
-arguments cannot be understood.
+number, the output or the PDF cannot be written, no print scheduler answers,
+the printer is unknown or refuses the job, 2 when the arguments cannot be
+understood. A job for a paused printer is sent and waits in its queue; that is
+said, with exit status 0.
 )";
 }
 
@@ -67,9 +76,12 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // Reads the value that must follow an option.
+    // Reads the value that must follow an option. An option in its place means the value
+    // was left out ("--pdf --list"), never a file named like an option.
     const auto value = [&](const char* what) -> std::variant<std::string, UsageError> {
-      if (i + 1 >= args.size()) return UsageError{arg + ": " + what + " must follow"};
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+        return UsageError{arg + ": " + what + " must follow"};
+      }
       return args[++i];
     };
     std::optional<UsageError> error;

@@ -1,19 +1,37 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
+#include "cli/pdf_target.h"
 #include "cli/text_output.h"
 
 #ifndef FOLIORA_TEXT_ONLY
-#include <QGuiApplication>
-
 #include "cli/booklet_output.h"
 #endif
 
-int main(int argc, char* argv[]) {
-  std::ios::sync_with_stdio(false);
+namespace {
+
+int runTextRequest(const cli::CommandLine& request) {
+  cli::CheckedOutput buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
+  const int status = cli::runTextRequest(request, out, std::cerr);
+  // A full disk or a closed pipe shows at the latest when the output is closed.
+  if (const int error = buffer.close()) {
+    std::cerr << "foliora-print: cannot write the output: " << std::strerror(error) << '\n';
+    return 1;
+  }
+  return status;
+}
+
+int run(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto parsed = cli::parseCommandLine(args);
   if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
@@ -23,21 +41,34 @@ int main(int argc, char* argv[]) {
   const auto& request = std::get<cli::CommandLine>(parsed);
   if (request.mode != cli::CommandLine::Mode::Pdf &&
       request.mode != cli::CommandLine::Mode::Print) {
-    return cli::runTextRequest(request, std::cout, std::cerr);
+    return runTextRequest(request);
+  }
+  if (request.mode == cli::CommandLine::Mode::Pdf) {
+    if (const auto refusal = cli::checkPdfTarget(request.bookPath, request.pdfPath)) {
+      std::cerr << "foliora-print: --pdf: " << *refusal << '\n';
+      return 1;
+    }
   }
 
 #ifdef FOLIORA_TEXT_ONLY
   std::cerr << "foliora-print: this build lays books out but cannot print them\n";
   return 1;
 #else
-  // Fonts need the toolkit's application, and it never shows a window here. Its own
-  // warnings stay off standard error, which carries only this program's messages.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
-  });
-  int qtArgc = 1;
-  QGuiApplication application(qtArgc, argv);
   return cli::runBookletRequest(request, std::cerr);
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Past a file-size limit a write would end the program without a word; ignored, the
+  // signal leaves the write to fail with its reason, which is then said.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "foliora-print: there is not enough memory for this book\n";
+    return 1;
+  }
 }

@@ -126,7 +126,7 @@ void TextEditWindow::load() {
     return;
   }
   std::string bytes;
-  if (const auto reason = booklet::readFileBytes(currentFile_.toStdString(), bytes)) {
+  if (const auto reason = booklet::readFileBytes(currentFile_.toStdString(), bytes, kSizeLimit)) {
     // The user may type the file anew; until then Save has nothing to write.
     unreadable_ = QString::fromStdString(*reason);
     file_ = textfile::EditedTextFile();
@@ -193,7 +193,8 @@ bool TextEditWindow::save() {
 
 bool TextEditWindow::changedOnDiskIsToBeReplaced() {
   std::string now;
-  const bool readable = !booklet::readFileBytes(currentFile_.toStdString(), now).has_value();
+  const bool readable =
+      !booklet::readFileBytes(currentFile_.toStdString(), now, kSizeLimit).has_value();
   // A file that could not be read was changed only if it can be read now.
   const bool changed = state_ == FileState::Read ? !readable || now != file_.bytesRead() : readable;
   return !changed ||

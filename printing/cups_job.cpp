@@ -3,41 +3,133 @@
 #include <cups/cups.h>
 
 namespace printing {
+namespace {
 
-bool sendPdfToPrinter(const QString& pdfPath, const QString& printerName, const QString& title,
-                      QString& error) {
-  cups_dest_t* dests = nullptr;
-  const int destCount = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  const QByteArray wanted = printerName.toLocal8Bit();
-  cups_dest_t* dest =
-      cupsGetDest(printerName.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount, dests);
+constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+constexpr int kConnectTimeoutMs = 10000;
+
+// Where the scheduler does not say, A4 with a quarter inch kept clear on each edge.
+PageArea fallbackArea() { return *paperNamed("A4"); }
+
+bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
+
+}  // namespace
+
+PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
+  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                       kConnectTimeoutMs, nullptr);
+  if (!http_) {
+    error_ = QStringLiteral("No print scheduler answers at %1")
+                 .arg(QString::fromLocal8Bit(cupsServer()));
+    return;
+  }
+  destCount_ = cupsGetDests2(http_, &dests_);
+  const QByteArray wanted = name.toLocal8Bit();
+  dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);
+  if (!dest_) {
+    error_ = name.isEmpty() ? QStringLiteral("No default printer is set up")
+                            : QStringLiteral("No printer is named \"%1\"").arg(name);
+    return;
+  }
+  name_ = QString::fromLocal8Bit(dest_->name);
+  info_ = cupsCopyDestInfo(http_, dest_);
+  cups_size_t media;
+  if (info_ && cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media) &&
+      media.width > 0 && media.length > 0) {
+    const double k = kPointsPerHundredthMm;
+    area_ = landscapeOf(media.width * k, media.length * k, media.left * k, media.bottom * k,
+                        media.right * k, media.top * k);
+  }
+}
+
+PrintQueue::~PrintQueue() {
+  if (info_) cupsFreeDestInfo(info_);
+  cupsFreeDests(destCount_, dests_);
+  if (http_) httpClose(http_);
+}
+
+bool PrintQueue::paused() const {
+  if (!dest_) return false;
+  const char* state = cupsGetOption("printer-state", dest_->num_options, dest_->options);
+  return state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
+}
+
+CupsJobSink::CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title)
+    : queue_(std::move(queue)), title_(std::move(title)) {}
+
+CupsJobSink::~CupsJobSink() { abandon(); }
+
+bool CupsJobSink::startJob() {
+  cups_dest_t* dest = queue_->destination();
+  http_t* http = queue_->connection();
   if (!dest) {
-    error = printerName.isEmpty() ? QStringLiteral("No default printer is set up")
-                                  : QStringLiteral("No printer is named \"%1\"").arg(printerName);
-    cupsFreeDests(destCount, dests);
+    error_ = queue_->errorString();
     return false;
   }
-
   int optionCount = 0;
   cups_option_t* options = nullptr;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-    if (cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_SIDES,
-                               CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
-      optionCount =
-          cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
-    }
-    cupsFreeDestInfo(info);
+  if (queue_->info() && cupsCheckDestSupported(http, dest, queue_->info(), CUPS_SIDES,
+                                               CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
+    optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
   }
-
-  const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, pdfPath.toLocal8Bit().constData(),
-                                   title.toUtf8().constData(), optionCount, options);
-  if (jobId == 0) {
-    error = QStringLiteral("The printer \"%1\" refused the job: %2")
-                .arg(QString::fromLocal8Bit(dest->name), QString::fromUtf8(cupsLastErrorString()));
-  }
+  const QByteArray title = title_.toUtf8();
+  const ipp_status_t created = cupsCreateDestJob(http, dest, queue_->info(), &jobId_,
+                                                 title.constData(), optionCount, options);
   cupsFreeOptions(optionCount, options);
-  cupsFreeDests(destCount, dests);
-  return jobId != 0;
+  if (!succeeded(created) || jobId_ <= 0) {
+    jobId_ = 0;
+    error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
+                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+    return false;
+  }
+  if (cupsStartDestDocument(http, dest, queue_->info(), jobId_, title.constData(), CUPS_FORMAT_PDF,
+                            0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    error_ = QStringLiteral("The printer \"%1\" did not take the document: %2")
+                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+    abandon();
+    return false;
+  }
+  sending_ = true;
+  return true;
+}
+
+bool CupsJobSink::write(const char* data, std::size_t size) {
+  if (!error_.isEmpty()) return false;
+  if (!sending_ && !startJob()) return false;
+  if (cupsWriteRequestData(queue_->connection(), data, size) != HTTP_STATUS_CONTINUE) {
+    error_ = QStringLiteral("The document could not be sent to the printer \"%1\": %2")
+                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+    abandon();
+    return false;
+  }
+  return true;
+}
+
+bool CupsJobSink::finish() {
+  if (!sending_) return error_.isEmpty();
+  sending_ = false;
+  const ipp_status_t status =
+      cupsFinishDestDocument(queue_->connection(), queue_->destination(), queue_->info());
+  if (!succeeded(status)) {
+    error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
+                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+    const int job = jobId_;
+    jobId_ = 0;
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_->destination()->name, job, 0);
+    return false;
+  }
+  jobId_ = 0;  // printed: nothing left to cancel
+  return true;
+}
+
+void CupsJobSink::abandon() {
+  if (jobId_ == 0) return;
+  const int job = jobId_;
+  jobId_ = 0;
+  sending_ = false;
+  // The half-sent document holds the job's connection; the job is cancelled on another.
+  httpShutdown(queue_->connection());
+  cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_->destination()->name, job, 0);
 }
 
 }  // namespace printing

@@ -1,13 +1,74 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+#include "printing/byte_sink.h"
+#include "printing/page_area.h"
+
+struct _http_s;
+struct cups_dest_s;
+struct _cups_dinfo_s;
 
 namespace printing {
 
-// Sends a finished PDF file to a CUPS printer (the default printer when none is named) as
-// one job, asking for two-sided printing flipped on the short edge where the printer offers
-// it. Returns whether the printer took the job; if not, error says why.
-bool sendPdfToPrinter(const QString& pdfPath, const QString& printerName, const QString& title,
-                      QString& error);
+// A printer of the CUPS scheduler, looked up before anything is made for it: the scheduler
+// must answer and know the printer. Holds the connection jobs are sent on.
+class PrintQueue {
+ public:
+  // Finds the named printer, or the default one when the name is empty.
+  explicit PrintQueue(const QString& name = {});
+  ~PrintQueue();
+  PrintQueue(const PrintQueue&) = delete;
+  PrintQueue& operator=(const PrintQueue&) = delete;
+
+  // Whether the printer was found; if not, errorString() says why.
+  bool found() const { return dest_ != nullptr; }
+  QString errorString() const { return error_; }
+  QString name() const { return name_; }
+
+  // The printer's default paper in landscape, less the margins it cannot print in.
+  PageArea area() const { return area_; }
+
+  // Whether the printer is paused: jobs wait in its queue until it is resumed.
+  bool paused() const;
+
+  _http_s* connection() const { return http_; }
+  cups_dest_s* destination() const { return dest_; }
+  _cups_dinfo_s* info() const { return info_; }
+
+ private:
+  _http_s* http_ = nullptr;
+  cups_dest_s* dests_ = nullptr;
+  int destCount_ = 0;
+  cups_dest_s* dest_ = nullptr;
+  _cups_dinfo_s* info_ = nullptr;
+  PageArea area_;
+  QString name_;
+  QString error_;
+};
+
+// Streams a PDF document into one new job of a printer, made when the first bytes come,
+// asking for two-sided printing flipped on the short edge where the printer offers it.
+// An abandoned job is cancelled.
+class CupsJobSink : public ByteSink {
+ public:
+  CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title);
+  ~CupsJobSink() override;
+
+  bool write(const char* data, std::size_t size) override;
+  bool finish() override;
+  void abandon() override;
+  QString errorString() const override { return error_; }
+
+ private:
+  bool startJob();
+
+  std::shared_ptr<PrintQueue> queue_;
+  QString title_;
+  int jobId_ = 0;
+  bool sending_ = false;
+  QString error_;
+};
 
 }  // namespace printing

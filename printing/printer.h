@@ -41,6 +41,10 @@ class Printer {
 
   // Says what went wrong after a failed operation.
   virtual QString errorString() const = 0;
+
+  // Says what the user should know about a document that ended well, such as a printer
+  // that holds it back; empty when there is nothing to say.
+  virtual QString statusNote() const { return {}; }
 };
 
 }  // namespace printing

@@ -1,9 +1,9 @@
 #include "printing/sheet_printing.h"
 
-#include "textfile/entry_text.h"
 #include "booklet/book.h"
 #include "booklet/numbers.h"
 #include "printing/printer.h"
+#include "textfile/entry_text.h"
 
 namespace printing {
 namespace {
@@ -97,22 +97,18 @@ SheetSide sheetSideOf(booklet::Book& book, int page) {
 
 }  // namespace
 
-int countBookletCutLines(Printer& printer, booklet::Book& book, const QList<int>& pages,
-                         const PrintFont& font) {
-  int cut = 0;
-  for (const int page : pages) cut += countCutLines(printer, sheetSideOf(book, page), font);
-  return cut;
-}
-
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
-                  const PrintFont& font) {
-  bool first = true;
-  for (const int page : pages) {
-    if (!first && !printer.NewPage()) break;
-    first = false;
-    if (!printSheetSide(printer, sheetSideOf(book, page), font)) break;
+                  const PrintFont& font, const std::function<bool(int, int)>& beforeSide) {
+  bool stopped = false;
+  for (qsizetype i = 0; i < pages.size(); ++i) {
+    if (beforeSide && !beforeSide(int(i), int(pages.size()))) {
+      stopped = true;
+      break;
+    }
+    if (i > 0 && !printer.NewPage()) break;
+    if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
   }
-  if (printer.errorString().isEmpty() && printer.EndDoc()) return true;
+  if (!stopped && printer.errorString().isEmpty() && printer.EndDoc()) return true;
   printer.KillDoc();
   return false;
 }

@@ -47,13 +47,12 @@ enum class Sides { All, Fronts, Backs };
 // T/2), keeping only fronts (odd) or backs (even) when asked, reversed when asked.
 QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed);
 
-// Prints the given sheet sides of a book, one page each, and ends the document. Returns
-// false when the printer failed, after abandoning the document.
+// Prints the given sheet sides of a book, one page each, and ends the document.
+// beforeSide(done, total), when given, runs before each sheet side and stops the printing
+// when it returns false. Returns false when the printer failed or the printing was
+// stopped, after abandoning the document.
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
-                  const PrintFont& font);
-
-// Counts the lines of the given sheet sides that would be cut at their column's edge.
-int countBookletCutLines(Printer& printer, booklet::Book& book, const QList<int>& pages,
-                         const PrintFont& font);
+                  const PrintFont& font,
+                  const std::function<bool(int done, int total)>& beforeSide = {});
 
 }  // namespace printing

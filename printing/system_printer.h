@@ -1,27 +1,25 @@
 #pragma once
 
-#include <QPrinter>
+#include <memory>
 
-#include "printing/painted_printer.h"
+#include "printing/cups_job.h"
+#include "printing/pdf_printer.h"
 
 namespace printing {
 
-// Prints on a printer of the system, the default printer unless one is named, in landscape
-// on the printer's default paper. A document that ends with nothing printed sends no job.
-class SystemPrinter : public PaintedPrinter {
+// Prints on a printer of the system, the default printer unless one is named: the same PDF
+// a file gets, laid out on the printer's own printable area and streamed to it as one job.
+// A document that ends with nothing printed sends no job.
+class SystemPrinter : public PdfPrinter {
  public:
-  explicit SystemPrinter(const QString& printerName = QString());
+  explicit SystemPrinter(const QString& printerName = QString(),
+                         const QString& title = QStringLiteral("Foliora"));
+  SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title);
 
-  bool EndDoc() override;
-  void KillDoc() override;
-
- protected:
-  QPagedPaintDevice& device() override { return printer_; }
-  QString cannotBeginReason() const override;
+  QString statusNote() const override;
 
  private:
-  QPrinter printer_;
-  QString name_;
+  std::shared_ptr<PrintQueue> queue_;
 };
 
 }  // namespace printing

@@ -7,10 +7,11 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation
+  fonts-liberation fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   cups cups-client cups-bsd cups-filters libcups2-dev
-  poppler-utils enscript psutils ghostscript time bc
+  poppler-utils enscript psutils ghostscript time bc qpdf
+  libfreetype-dev libharfbuzz-dev libharfbuzz-subset0 libfontconfig-dev zlib1g-dev
 )
 
 missing=()

@@ -1,29 +1,57 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display with the openbox window manager, then stops both.
 # Usage: with-xvfb-openbox.sh COMMAND [ARGS...]
+# The command runs only once the display answers and openbox has taken charge of it; if
+# either never comes up (see wait-for.sh for how long it waits), the script says which and
+# exits 1 without running the command. Otherwise it exits with the command's status.
 set -uo pipefail
+me=$(basename "$0")
+source "$(dirname "$0")/wait-for.sh"
 
-for attempt in 1 2 3 4 5; do
-  display=$(( (RANDOM % 400) + 100 ))
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
-done
-Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+work=$(mktemp -d)
+xvfb_pid=
 openbox_pid=
-cleanup() {
+stop() {
   [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
 }
-trap cleanup EXIT
+trap stop EXIT
+trap 'exit 130' INT TERM
 
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
-openbox --sm-disable >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_written() { [ -n "$(cat "$work/display")" ]; }
+wait_for "$xvfb_pid" display_written
+status=$?
+if [ "$status" -ne 0 ]; then
+  give_up "$me" Xvfb "$status" "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+if ! xprop -root >/dev/null 2>&1; then
+  echo "$me: Xvfb wrote display $DISPLAY but it does not answer; the command was not run." >&2
+  exit 1
+fi
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
+window_manager_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+wait_for "$openbox_pid" window_manager_running
+status=$?
+if [ "$status" -ne 0 ]; then
+  give_up "$me" openbox "$status" "$work/openbox.log"
+  exit 1
+fi
+for service in Xvfb:"$xvfb_pid" openbox:"$openbox_pid"; do
+  if ! kill -0 "${service#*:}" 2>/dev/null; then
+    echo "$me: ${service%%:*} is no longer running; the command was not run." >&2
+    exit 1
+  fi
 done
 
 "$@"

@@ -32,7 +32,7 @@ QString entryDisplayText(std::string_view bytes) {
   // Every character takes one to four bytes, so the bytes past four times the limit are
   // never shown; the encoding is still told from the whole entry, as decodeText tells it.
   constexpr std::size_t kMostBytesShown = 4 * kShownEntryCharacters;
-  if (bytes.size() <= kShownEntryCharacters) return decodeText(bytes);
+  if (bytes.size() <= kShownEntryCharacters) return expandTabs(decodeText(bytes));
   const TextEncoding encoding = detectEncoding(bytes);
   std::size_t end = std::min(bytes.size(), kMostBytesShown);
   if (encoding == TextEncoding::Latin1) {
@@ -48,13 +48,39 @@ QString entryDisplayText(std::string_view bytes) {
       }
     }
   }
-  QString shown = decodeText(bytes.substr(0, end), encoding);
+  QString shown = expandTabs(decodeText(bytes.substr(0, end), encoding));
   if (end < bytes.size()) shown += QChar(0x2026);
   return shown;
 }
 
 QByteArray encodeText(const QString& text, TextEncoding encoding) {
   return encoding == TextEncoding::Utf8 ? text.toUtf8() : text.toLatin1();
+}
+
+QString expandTabs(const QString& text) {
+  const qsizetype firstTab = text.indexOf(QLatin1Char('\t'));
+  if (firstTab < 0) return text;
+  QString expanded;
+  expanded.reserve(text.size() + kTabColumns * 2);
+  qsizetype column = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('\t')) {
+      const qsizetype spaces = kTabColumns - column % kTabColumns;
+      expanded.append(QString(spaces, QLatin1Char(' ')));
+      column += spaces;
+      continue;
+    }
+    expanded.append(c);
+    // The second half of a surrogate pair and a combining mark take no column of their own.
+    if (c.isLowSurrogate()) continue;
+    if (c.unicode() >= 0x300 &&
+        (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing)) {
+      continue;
+    }
+    ++column;
+  }
+  return expanded;
 }
 
 }  // namespace textfile

@@ -23,10 +23,17 @@ QString decodeText(std::string_view bytes, TextEncoding encoding);
 inline constexpr std::size_t kShownEntryCharacters = 400;
 
 // Returns an entry as a list shows it: decoded as decodeText does, cut after
-// kShownEntryCharacters characters with "…" where it goes on.
+// kShownEntryCharacters characters with "…" where it goes on, tabs expanded.
 QString entryDisplayText(std::string_view bytes);
 
 // Encodes text back into the bytes of the given encoding.
 QByteArray encodeText(const QString& text, TextEncoding encoding);
+
+// The columns a tab stop comes every: a tab moves on to the next multiple of eight.
+inline constexpr int kTabColumns = 8;
+
+// Returns text with each tab turned into the spaces that reach the next tab stop, counting
+// a character and the marks on it as one column. Lists and print show text alike this way.
+QString expandTabs(const QString& text);
 
 }  // namespace textfile

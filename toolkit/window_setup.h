@@ -3,14 +3,12 @@
 #include <QIcon>
 #include <QString>
 
-#include "printing/print_font.h"
+#include "toolkit/named_font.h"
 
 class QLineEdit;
 class QWidget;
 
 namespace toolkit {
-
-using printing::namedFont;
 
 // Gives a top-level window its caption, the program's icon and a fixed single border with
 // no minimize or maximize box; its inside area measures the given twips. The window is kept

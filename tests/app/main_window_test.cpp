@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -154,6 +156,13 @@ TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
   EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café"));
 }
 
+TEST_F(LoadTextFile, TabsStandAtMultiplesOfEightColumnsInBothViews) {
+  loadBook("ab\tc\r\n");
+  const QListView* lines = control<QListView>("LstText");
+  EXPECT_EQ(lines->model()->index(2, 0).data().toString(), "ab      c");
+  EXPECT_EQ(pageList(1)->item(2)->text(), "ab      c");
+}
+
 TEST_F(LoadTextFile, NewBookOpensAtThePageTheFieldHolds) {
   loadBook(numberedLines(101), "first.txt");
   typePage("3");
@@ -175,13 +184,22 @@ TEST_F(LoadTextFile, CancelledDialogChangesNothing) {
 TEST_F(LoadTextFile, UnreadableBookIsReportedAndThePreviousOneStays) {
   const QString path = loadBook("kept\n");
   const QString missing = QString::fromStdString((dir.path() / "gone.txt").string());
-  loadThroughMenu(missing);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, "Cannot read \"" + missing + "\": No such file or directory");
-  EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
-  EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
-  EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
-  EXPECT_EQ(control<QListView>("LstText")->model()->index(2, 0).data().toString(), "kept");
+  const QString fifo = QString::fromStdString((dir.path() / "fifo").string());
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  const std::pair<QString, QString> cases[] = {
+      {missing, "Cannot read \"" + missing + "\": No such file or directory"},
+      // A FIFO that no program writes to must not hold the window up.
+      {fifo, "Cannot read \"" + fifo + "\": it is not a regular file"}};
+  for (const auto& [bad, message] : cases) {
+    dialogs.messages.clear();
+    loadThroughMenu(bad);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, message);
+    EXPECT_EQ(dialogs.messages[0].style, toolkit::kExclamation);
+    EXPECT_EQ(control<QLineEdit>("txtBookTextFile")->text(), path);
+    EXPECT_EQ(pageList(1)->item(2)->text(), "kept");
+    EXPECT_EQ(control<QListView>("LstText")->model()->index(2, 0).data().toString(), "kept");
+  }
 }
 
 TEST_F(LoadTextFile, ReloadAfterTheFileWentAwayKeepsTheView) {

@@ -69,5 +69,25 @@ TEST(ReadFileBytes, ReportsWhyAFileCannotBeReadAndKeepsTheBytes) {
   EXPECT_EQ(read, "before");
 }
 
+TEST(ReadFileBytes, RefusesWhatIsNotARegularFileWithoutWaitingForIt) {
+  testsupport::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string read = "before";
+  EXPECT_EQ(readFileBytes(fifo, read), "it is not a regular file");
+  EXPECT_EQ(readFileBytes("/dev/zero", read), "it is not a regular file");
+  EXPECT_EQ(read, "before");
+}
+
+TEST(ReadFileBytes, RefusesAFileLargerThanTheLimit) {
+  testsupport::TempDir dir;
+  const std::string path = dir.write("book.txt", "12345");
+  std::string read = "before";
+  EXPECT_EQ(readFileBytes(path, read, 4), "it is too large (5 bytes; the limit is 4)");
+  EXPECT_EQ(read, "before");
+  EXPECT_EQ(readFileBytes(path, read, 5), std::nullopt);
+  EXPECT_EQ(read, "12345");
+}
+
 }  // namespace
 }  // namespace booklet

@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/books.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,12 +22,14 @@ struct RunResult {
 
 class FolioraPrint : public testing::Test {
  protected:
-  // Runs the real foliora-print in the test folder with the given arguments.
-  RunResult run(const std::string& args) {
+  // Runs the real foliora-print in the test folder with the given arguments, after the
+  // given shell commands (limits, say), its output going to outTarget.
+  RunResult run(const std::string& args, const std::string& before = "",
+                const std::string& outTarget = "stdout") {
     const auto out = dir_.path() / "stdout";
     const auto err = dir_.path() / "stderr";
-    const std::string command = "cd '" + dir_.path().string() + "' && " + FOLIORA_PRINT_PATH + " " +
-                                args + " >stdout 2>stderr";
+    const std::string command = "cd '" + dir_.path().string() + "' && " + before +
+                                FOLIORA_PRINT_PATH + " " + args + " >" + outTarget + " 2>stderr";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testsupport::readBytes(out),
             testsupport::readBytes(err)};
@@ -107,6 +112,10 @@ class FolioraPrintFailures : public FolioraPrint,
 
 TEST_P(FolioraPrintFailures, SayWhatIsWrongInOneLine) {
   dir_.write("book.txt", "text\n");
+  dir_.write("earlier.pdf", "%PDF-1.4\n");
+  ASSERT_EQ(mkfifo((dir_.path() / "fifo").c_str(), 0644), 0);
+  // Sparse: a file past the size limit that takes no room on the disk.
+  ASSERT_EQ(truncate(dir_.write("huge.txt", "").c_str(), (1ll << 30) + 1), 0);
   const RunResult result = run(GetParam().args);
   EXPECT_EQ(result.status, GetParam().status);
   EXPECT_EQ(result.out, "");
@@ -120,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: Cannot read \"missing.txt\": No such file or directory\n"},
         FailureCase{"book_is_a_folder", ". --list", 1,
                     "foliora-print: Cannot read \".\": Is a directory\n"},
+        FailureCase{"book_is_a_fifo", "fifo --list", 1,
+                    "foliora-print: Cannot read \"fifo\": it is not a regular file\n"},
+        FailureCase{"book_is_an_endless_device", "/dev/zero --page 1", 1,
+                    "foliora-print: Cannot read \"/dev/zero\": it is not a regular file\n"},
+        FailureCase{"book_is_a_random_device", "/dev/urandom --list", 1,
+                    "foliora-print: Cannot read \"/dev/urandom\": it is not a regular file\n"},
+        FailureCase{"book_past_the_size_limit", "huge.txt --list", 1,
+                    "foliora-print: Cannot read \"huge.txt\": it is too large (1073741825 "
+                    "bytes; the limit is 1073741824)\n"},
+        FailureCase{"pdf_onto_the_book", "book.txt --pdf book.txt", 1,
+                    "foliora-print: --pdf: \"book.txt\" is the book itself\n"},
+        FailureCase{"pdf_onto_the_book_by_another_path", "book.txt --pdf ./book.txt", 1,
+                    "foliora-print: --pdf: \"./book.txt\" is the book itself\n"},
+        FailureCase{"pdf_onto_a_text_file_with_the_arguments_swapped", "--pdf book.txt earlier.pdf",
+                    1,
+                    "foliora-print: --pdf: \"book.txt\" is not a PDF; remove it or choose "
+                    "another name\n"},
         FailureCase{"page_not_a_number", "book.txt --page two", 1,
                     "foliora-print: --page: \"two\" is not a page number\n"},
         FailureCase{"no_arguments", "", 2,
@@ -132,16 +158,44 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"page_without_value", "book.txt --page", 2,
                     "foliora-print: --page: a page number must follow (see foliora-print "
                     "--help)\n"},
+        FailureCase{"option_in_place_of_a_value", "book.txt --pdf --list", 2,
+                    "foliora-print: --pdf: a file name must follow (see foliora-print "
+                    "--help)\n"},
         FailureCase{"two_books", "book.txt other.txt --list", 2,
                     "foliora-print: other.txt: only one book file may be given (see "
                     "foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
+  const std::string path = book(testsupport::numberedLines(3000));
+  const RunResult full = run(path + " --list", "", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "foliora-print: cannot write the output: No space left on device\n");
+
+  const RunResult limited = run(path + " --list", "ulimit -f 8 && ");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "foliora-print: cannot write the output: File too large\n");
+  EXPECT_LE(limited.out.size(), 8192u);
+}
+
+TEST_F(FolioraPrint, RunningOutOfMemoryWhileLoadingIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#endif
+  ASSERT_EQ(truncate(dir_.write("big.txt", "").c_str(), 700ll << 20), 0);
+  const RunResult result = run("big.txt --list", "ulimit -v 400000 && ");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.err.rfind("foliora-print: Cannot read \"big.txt\": there is not enough memory", 0), 0u)
+      << result.err;
+}
 
 TEST_F(FolioraPrint, HelpExplainsBothModes) {
   const RunResult result = run("--help");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("--list"), std::string::npos);
   EXPECT_NE(result.out.find("--page P"), std::string::npos);
+  EXPECT_NE(result.out.find("at\nmost 1 GiB (1073741824 bytes)"), std::string::npos);
 }
 
 }  // namespace

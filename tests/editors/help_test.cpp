@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -39,6 +41,14 @@ TEST_F(Help, MissingHelpFileShowsAnEmptyList) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(entriesOf(help), QStringList());
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Help, FifoAsTheHelpFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(helpFile().toLocal8Bit().constData(), 0644), 0);
+  FolioraHelp* help = openHelp();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(entriesOf(help),
+            QStringList({"Cannot read \"" + helpFile() + "\": it is not a regular file"}));
 }
 
 TEST_F(Help, EditHelpThenSaveShowsTheChangeInTheViewer) {

@@ -1,7 +1,11 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <csignal>
 #include <filesystem>
 
 #include "editors/text_edit_window.h"
@@ -137,7 +141,7 @@ TEST_F(BookEditor, FailedSaveKeepsTheOldFileAndSaysWhy) {
   chmod(path.toLocal8Bit().constData(), 0444);
   clickSave(editor);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.startsWith("Cannot write \"" + path + "\": "));
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": the file is read-only");
   EXPECT_EQ(bytesOf(path), "kept\n");
   EXPECT_FALSE(editor->windowTitle().contains("Saved"));
   EXPECT_TRUE(editor->hasUnsavedChanges());
@@ -148,6 +152,31 @@ TEST_F(BookEditor, FailedSaveKeepsTheOldFileAndSaysWhy) {
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot write \"" + path + "\": "));
   EXPECT_FALSE(editor->windowTitle().contains("Saved"));
+}
+
+TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
+  TextEditWindow* editor = openEditor("linked\n");
+  ASSERT_NE(editor, nullptr);
+  const std::string otherName = dir.path() / "other-name.txt";
+  ASSERT_EQ(link(path.toLocal8Bit().constData(), otherName.c_str()), 0);
+  QTest::keyClicks(textOf(editor), "still ");
+  clickSave(editor);
+  EXPECT_EQ(readBytes(otherName), "still linked\r\n");
+
+  // Past the limit the program is not killed: the signal is ignored, as the program does.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{20, limit.rlim_max};  // the old text fits, the new one does not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QTest::keyClicks(textOf(editor), "and longer ");
+  clickSave(editor);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": File too large");
+  EXPECT_EQ(bytesOf(path), "still linked\r\n");
+  EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
 TEST_F(BookEditor, ActivationReloadsACleanEditorAndKeepsTyping) {

@@ -159,6 +159,55 @@ TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutAtTheNextColumn) {
   EXPECT_EQ(darkIn(rightColumn + 1, image.width() / 2.0, rowTop, rowBottom), 0);
 }
 
+TEST_F(BookletPdf, FallbackGlyphsAndTabsPassEveryReadersCheck) {
+  // The star is in no Courier; a fallback font brings it. The tab reaches column 8.
+  const std::vector<std::string> lines = {"plain words", "a star \xe2\x98\x85 here",
+                                          "ab\tcolumn eight", "caf\xc3\xa9 e\xcc\x81"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(text), "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "");
+
+  const ProcessResult check = run("qpdf", {"--check", path("out.pdf")});
+  EXPECT_EQ(check.status, 0) << check.out.toStdString();
+
+  // Both fonts embedded as subsets, each with its text map.
+  const QStringList fonts = run("pdffonts", {path("out.pdf")}).out.split('\n').mid(2);
+  QStringList rows;
+  for (const QString& line : fonts) {
+    if (!line.trimmed().isEmpty()) rows << line.simplified();
+  }
+  ASSERT_EQ(rows.size(), 2) << fonts.join("\n").toStdString();
+  for (const QString& row : rows) {
+    EXPECT_TRUE(row.contains(QRegularExpression(R"(^[A-Z]{6}\+\S+ .* yes yes yes \d+ 0$)")))
+        << row.toStdString();
+  }
+
+  const QString read = run("pdftotext", {"-layout", path("out.pdf"), "-"}).out.simplified();
+  for (const char* line :
+       {"plain words", "a star \xe2\x98\x85 here", "ab column eight", "caf\xc3\xa9 \xc3\xa9"}) {
+    EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << " in " << read.toStdString();
+  }
+
+  // Eight columns of 0.6 em at 8.25 points from "ab" to "column".
+  QMap<QString, Word> byText;
+  for (const Word& word : readPdf(path("out.pdf")).on(1)) byText.insert(word.text, word);
+  ASSERT_TRUE(byText.contains("ab") && byText.contains("column"));
+  EXPECT_NEAR(byText["column"].x - byText["ab"].x, 8 * 0.6 * 8.25, 0.05);
+}
+
+TEST_F(BookletPdf, CharactersNoFontHasAreCountedAndLeftBlank) {
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH,
+          {book("x \xf4\x8f\xbf\xbd y\n\xf4\x8f\xbf\xbc\n"), "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "foliora-print: 2 characters are in no installed font and print as blanks\n");
+  const QString read = run("pdftotext", {"-layout", path("out.pdf"), "-"}).out.simplified();
+  EXPECT_TRUE(read.contains("Page 1")) << read.toStdString();
+}
+
 TEST_F(BookletPdf, UnwritableOutputIsReportedAndLeavesNoFile) {
   const QString into = path("no-such-folder/out.pdf");
   ProcessResult result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", into});

@@ -4,12 +4,12 @@
 #include <QTest>
 
 #include "app/foliora_setup.h"
-#include "toolkit/clock.h"
 #include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
+#include "toolkit/clock.h"
 
 #include <QAction>
 

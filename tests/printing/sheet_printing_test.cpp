@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The test runs with CUPS_SERVER naming a scheduler that is not there.
-TEST(SystemPrinter, WithoutADefaultPrinterSaysSoAndPrintsNothing) {
+TEST(SystemPrinter, WithoutASchedulerSaysSoAndPrintsNothing) {
   printing::SystemPrinter printer;
-  EXPECT_EQ(printer.errorString(), "No default printer is set up");
+  EXPECT_EQ(printer.errorString(), "No print scheduler answers at /nonexistent/cups.sock");
   EXPECT_FALSE(printer.Print("x"));
   EXPECT_FALSE(printer.EndDoc());
 }

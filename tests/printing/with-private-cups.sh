@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command against a private CUPS scheduler whose default queue "Booklet" writes each
 # job to the file named by FOLIORA_CUPS_OUTPUT, and whose queue "Refusing" refuses every job.
-# The scheduler is stopped and its folder removed afterwards.
+# The command runs only once the scheduler answers and both queues are set up; if that never
+# happens (see scripts/wait-for.sh for how long it waits), the script says so and exits 1
+# without running the command. The scheduler is stopped and its folder removed afterwards.
 set -u
+me=$(basename "$0")
+source "$(dirname "$0")/../../scripts/wait-for.sh"
 ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
 root=$(mktemp -d /tmp/foliora-cups.XXXXXX)
@@ -35,7 +39,7 @@ DefaultAuthType None
 </Location>
 CONF
 
-cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &
+cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" >"$root/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 cleanup() {
   kill "$cupsd_pid" 2>/dev/null
@@ -43,16 +47,33 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 export CUPS_SERVER=$root/cups.sock
-for _ in $(seq 200); do
-  lpstat -r 2>/dev/null | grep -q 'is running' && break
-  sleep 0.05
-done
-lpadmin -p Booklet -E -v "file:$root/out/job.pdf" -P "$ppd" 2>/dev/null || exit 1
-lpadmin -d Booklet || exit 1
-lpadmin -p Refusing -E -v "file:$root/out/refused.pdf" -P "$ppd" 2>/dev/null || exit 1
-cupsreject Refusing || exit 1
+scheduler_running() { [ -S "$CUPS_SERVER" ] && lpstat -r 2>/dev/null | grep -q 'scheduler is running'; }
+wait_for "$cupsd_pid" scheduler_running
+status=$?
+if [ "$status" -ne 0 ]; then
+  cat "$root/log/error_log" >>"$root/log/cupsd.out" 2>/dev/null
+  give_up "$me" cupsd "$status" "$root/log/cupsd.out"
+  exit 1
+fi
+
+# The scheduler can answer lpstat before it accepts lpadmin: each step is tried until it
+# takes or the wait runs out.
+queues_ready() {
+  lpadmin -p Booklet -E -v "file:$root/out/job.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
+    lpadmin -d Booklet 2>>"$root/log/lpadmin.err" &&
+    lpadmin -p Refusing -E -v "file:$root/out/refused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
+    cupsreject Refusing 2>>"$root/log/lpadmin.err" &&
+    lpstat -d 2>/dev/null | grep -q 'system default destination: Booklet$'
+}
+wait_for "$cupsd_pid" queues_ready
+status=$?
+if [ "$status" -ne 0 ]; then
+  give_up "$me" "cupsd (setting up its queues)" "$status" "$root/log/lpadmin.err"
+  exit 1
+fi
 
 export FOLIORA_CUPS_OUTPUT=$root/out/job.pdf
 "$@"

@@ -56,6 +56,19 @@ TEST(EntryText, DecodesUtf8OrElseLatin1) {
             QByteArray("caf\xe9"));
 }
 
+TEST(EntryText, TabsReachTheNextMultipleOfEightColumns) {
+  using textfile::expandTabs;
+  EXPECT_EQ(expandTabs("\tx"), "        x");                  // from the first column
+  EXPECT_EQ(expandTabs("abc\tx"), "abc     x");               // part of a stop
+  EXPECT_EQ(expandTabs("12345678\tx"), "12345678        x");  // a whole stop
+  EXPECT_EQ(expandTabs("a\t\tx"), "a               x");       // one stop after another
+  // A letter with its mark, and a character beyond the basic plane, each take one column.
+  EXPECT_EQ(expandTabs(QString::fromUtf8("e\xcc\x81\tx")), QString::fromUtf8("e\xcc\x81       x"));
+  EXPECT_EQ(expandTabs(QString::fromUtf8("\xf0\x9f\x98\x80\tx")),
+            QString::fromUtf8("\xf0\x9f\x98\x80       x"));
+  EXPECT_EQ(expandTabs("no tabs"), "no tabs");
+}
+
 // Sequences of focus: a window of ours (A, B), a dialog, or another application (none).
 struct FocusCase {
   const char* name;

@@ -1,8 +1,8 @@
-#include "printing/print_font.h"
+#include "toolkit/named_font.h"
 
 #include <QStringList>
 
-namespace printing {
+namespace toolkit {
 
 QFont namedFont(const QString& name, double pointSize, bool bold) {
   QFont font(name);
@@ -15,4 +15,4 @@ QFont namedFont(const QString& name, double pointSize, bool bold) {
   return font;
 }
 
-}  // namespace printing
+}  // namespace toolkit

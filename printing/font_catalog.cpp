@@ -1,0 +1,289 @@
+#include "printing/font_catalog.h"
+
+#include <fontconfig/fontconfig.h>
+#include <hb.h>
+
+#include <cstring>
+#include <limits>
+
+namespace printing {
+namespace {
+
+constexpr int kNoFont = -1;
+constexpr int kInvisible = -2;  // control characters show nothing and take no room
+constexpr double kSlack = 1e-9;
+
+char32_t codePointAt(const char16_t* text, std::size_t length, std::size_t at, std::size_t& size) {
+  const char16_t unit = text[at];
+  if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < length && text[at + 1] >= 0xDC00 &&
+      text[at + 1] < 0xE000) {
+    size = 2;
+    return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
+  }
+  size = 1;
+  return unit;
+}
+
+bool isMark(char32_t c) {
+  if (c < 0x300) return false;
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Characters whose glyphs depend on their neighbours: marks, and the scripts from Hebrew
+// to Mongolian and beyond the basic plane's common blocks. Latin, Greek, Cyrillic and the
+// symbols take one glyph each as the font maps them.
+bool needsShaping(char32_t c) {
+  return isMark(c) || (c >= 0x0590 && c < 0x1E00) || (c >= 0xA800 && c < 0xAB00) ||
+         (c >= 0xFB1D && c < 0xFE00) || (c >= 0xFE70 && c < 0xFF00) || c >= 0x10000;
+}
+
+// Whether this program can embed a font fontconfig offers: TrueType or CFF outlines.
+bool embeddable(FcPattern* font) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+  const char* name = reinterpret_cast<const char*>(format);
+  return std::strcmp(name, "TrueType") == 0 || std::strcmp(name, "CFF") == 0;
+}
+
+// Fontconfig's best faces for a family and weight, best first, optionally only those that
+// have a character. Calls use(file, index) until it returns true.
+template <typename Use>
+void eachCandidate(const QString& family, bool bold, char32_t needed, Use use) {
+  FcPattern* pattern = FcPatternCreate();
+  const QByteArray name = family.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (needed) {
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, needed);
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!embeddable(font) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (needed) {
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+          !FcCharSetHasChar(chars, needed)) {
+        continue;
+      }
+    }
+    if (use(std::string(reinterpret_cast<const char*>(file)), unsigned(index & 0xFFFF))) break;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+}
+
+}  // namespace
+
+FontCatalog::FontCatalog() : buffer_(hb_buffer_create()) { FcInit(); }
+
+FontCatalog::~FontCatalog() { hb_buffer_destroy(buffer_); }
+
+int FontCatalog::fontFile(const std::string& file, unsigned index) {
+  const auto key = std::make_pair(file, index);
+  if (const auto found = byFile_.find(key); found != byFile_.end()) return found->second;
+  std::unique_ptr<PdfFont> font = PdfFont::open(file, index);
+  int id = kNoFont;
+  if (font) {
+    id = int(fonts_.size());
+    fonts_.push_back(std::move(font));
+  }
+  byFile_.emplace(key, id);
+  return id;
+}
+
+int FontCatalog::typeface(const QString& family, bool bold) {
+  const auto key = std::make_pair(family, bold);
+  if (const auto found = typefaces_.find(key); found != typefaces_.end()) return found->second;
+  int id = kNoFont;
+  eachCandidate(family, bold, 0, [&](const std::string& file, unsigned index) {
+    id = fontFile(file, index);
+    return id != kNoFont;
+  });
+  typefaces_.emplace(key, id);
+  if (id != kNoFont) requests_.emplace(id, key);
+  return id;
+}
+
+int FontCatalog::fallbackFor(char32_t c, int typeface) {
+  const auto key = std::make_pair(typeface, c);
+  if (const auto found = fallbacks_.find(key); found != fallbacks_.end()) return found->second;
+  int id = kNoFont;
+  // Asking with the typeface's own family and weight puts faces like it first.
+  const auto& [family, bold] = requests_[typeface];
+  eachCandidate(family, bold, c, [&](const std::string& file, unsigned index) {
+    const int font = fontFile(file, index);
+    std::uint32_t glyph;
+    if (font == kNoFont || !fonts_[std::size_t(font)]->glyphOf(c, glyph)) return false;
+    id = font;
+    return true;
+  });
+  fallbacks_.emplace(key, id);
+  return id;
+}
+
+int FontCatalog::fontFor(char32_t c, int typeface, int previous) {
+  if (isControl(c)) return kInvisible;
+  std::uint32_t glyph;
+  if (fonts_[std::size_t(typeface)]->glyphOf(c, glyph)) return typeface;
+  // A mark stays with the font of the letter it sits on, where that font has it.
+  if (previous >= 0 && isMark(c) && fonts_[std::size_t(previous)]->glyphOf(c, glyph)) {
+    return previous;
+  }
+  return fallbackFor(c, typeface);
+}
+
+GlyphRun& FontCatalog::runFor(int font, LineLayout& out) {
+  if (out.runCount > 0 && out.runs[out.runCount - 1].font == font) {
+    return out.runs[out.runCount - 1];
+  }
+  if (out.runs.size() == out.runCount) out.runs.emplace_back();
+  GlyphRun& run = out.runs[out.runCount++];
+  run.font = font;
+  run.glyphs.clear();
+  return run;
+}
+
+void FontCatalog::addNominal(int font, const char16_t* text, std::size_t from, std::size_t to,
+                             double scale, double maxWidth, LineLayout& out) {
+  PdfFont& face = *fonts_[std::size_t(font)];
+  GlyphRun* run = nullptr;
+  for (std::size_t at = from, size = 1; at < to; at += size) {
+    const char32_t c = codePointAt(text, to, at, size);
+    if (out.width >= maxWidth - kSlack) {
+      out.cut = true;
+      return;
+    }
+    std::uint32_t glyph = 0;
+    face.glyphOf(c, glyph);
+    const std::int32_t advance = face.advanceOf(glyph);
+    face.use(glyph, c);
+    if (!run) run = &runFor(font, out);
+    run->glyphs.push_back({glyph, advance, 0});
+    out.width += advance * scale;
+    if (out.width > maxWidth + kSlack) out.cut = true;
+  }
+}
+
+void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
+                            std::size_t to, double scale, double maxWidth, LineLayout& out) {
+  PdfFont& face = *fonts_[std::size_t(font)];
+  hb_buffer_clear_contents(buffer_);
+  hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(text), int(length),
+                      unsigned(from), int(to - from));
+  hb_buffer_guess_segment_properties(buffer_);
+  // Right-to-left lines keep the order they were typed in.
+  hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
+  hb_shape(face.hbFont(), buffer_, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, nullptr);
+  GlyphRun* run = nullptr;
+  for (unsigned i = 0; i < count; ++i) {
+    if (out.width >= maxWidth - kSlack) {
+      out.cut = true;
+      return;
+    }
+    const unsigned cluster = infos[i].cluster;
+    const bool firstOfCluster = i == 0 || infos[i - 1].cluster != cluster;
+    unsigned next = unsigned(to);
+    for (unsigned k = i + 1; k < count; ++k) {
+      if (infos[k].cluster != cluster) {
+        next = infos[k].cluster;
+        break;
+      }
+    }
+    if (firstOfCluster && next > cluster) {
+      face.use(infos[i].codepoint, text + cluster, next - cluster);
+    } else {
+      face.use(infos[i].codepoint, nullptr, 0);
+    }
+    if (!run) run = &runFor(font, out);
+    run->glyphs.push_back({infos[i].codepoint, positions[i].x_advance, positions[i].x_offset});
+    out.width += positions[i].x_advance * scale;
+    if (out.width > maxWidth + kSlack) out.cut = true;
+  }
+}
+
+void FontCatalog::layOut(int typeface, const QString& line, double size, double maxWidth,
+                         LineLayout& out) {
+  out.clear();
+  const auto* text = reinterpret_cast<const char16_t*>(line.utf16());
+  const std::size_t length = std::size_t(line.size());
+  const bool bounded = maxWidth < std::numeric_limits<double>::max();
+  std::size_t at = 0;
+  int previous = kNoFont;
+  while (at < length && !out.cut) {
+    // How much text could still show: no glyph of a text font is narrower than a fifth of
+    // its size, so this many characters more always reach past the edge.
+    const std::size_t room =
+        bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : length;
+    std::size_t size1 = 1;
+    const int font = fontFor(codePointAt(text, length, at, size1), typeface, previous);
+    bool shaped = needsShaping(codePointAt(text, length, at, size1));
+    std::size_t end = at + size1;
+    while (end < length) {
+      std::size_t next = 1;
+      const char32_t c = codePointAt(text, length, end, next);
+      if (end - at >= room && !isMark(c)) break;
+      if (fontFor(c, typeface, font) != font) break;
+      shaped = shaped || needsShaping(c);
+      end += next;
+    }
+    if (font == kNoFont) {
+      // Shown as the typeface's empty box, and counted.
+      for (std::size_t k = at, n = 1; k < end; k += n) {
+        codePointAt(text, length, k, n);
+        ++out.missing;
+      }
+      PdfFont& face = *fonts_[std::size_t(typeface)];
+      const double scale = size / face.unitsPerEm();
+      for (std::size_t k = at, n = 1; k < end && !out.cut; k += n) {
+        codePointAt(text, length, k, n);
+        if (out.width >= maxWidth - kSlack) {
+          out.cut = true;
+          break;
+        }
+        face.use(0, nullptr, 0);
+        runFor(typeface, out).glyphs.push_back({0, face.advanceOf(0), 0});
+        out.width += face.advanceOf(0) * scale;
+        if (out.width > maxWidth + kSlack) out.cut = true;
+      }
+    } else if (font != kInvisible) {
+      const double scale = size / fonts_[std::size_t(font)]->unitsPerEm();
+      if (shaped) {
+        addShaped(font, text, length, at, end, scale, maxWidth, out);
+      } else {
+        addNominal(font, text, at, end, scale, maxWidth, out);
+      }
+      previous = font;
+    }
+    at = end;
+  }
+  // Text left unlaid past the edge is cut too.
+  if (!out.cut && at < length && out.width >= maxWidth - kSlack) out.cut = true;
+}
+
+}  // namespace printing

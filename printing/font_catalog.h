@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "printing/pdf_font.h"
+
+struct hb_buffer_t;
+
+namespace printing {
+
+// One glyph of a laid-out line, in units of its font.
+struct PlacedGlyph {
+  std::uint32_t glyph;
+  std::int32_t advance;
+  std::int32_t xOffset;
+};
+
+// Glyphs in a row that come from one font.
+struct GlyphRun {
+  int font = 0;
+  std::vector<PlacedGlyph> glyphs;
+};
+
+// A line of text turned into glyphs, as far as it can show.
+struct LineLayout {
+  std::vector<GlyphRun> runs;  // only the first runCount are in use; the rest keep capacity
+  std::size_t runCount = 0;
+  double width = 0;  // points, of the glyphs laid out
+  bool cut = false;  // the text reaches past the width it was given
+  int missing = 0;   // characters no font has
+
+  void clear() {
+    runCount = 0;
+    width = 0;
+    cut = false;
+    missing = 0;
+  }
+};
+
+// The fonts of a document: the typefaces asked for by name, found through fontconfig, and
+// the fonts fontconfig offers for characters they lack. Turns lines of text into glyphs.
+class FontCatalog {
+ public:
+  FontCatalog();
+  ~FontCatalog();
+  FontCatalog(const FontCatalog&) = delete;
+  FontCatalog& operator=(const FontCatalog&) = delete;
+
+  // Returns the font fontconfig gives for a family name, bold or not, or -1 when it gives
+  // none this program can embed.
+  int typeface(const QString& family, bool bold);
+
+  // Lays out a line (tabs already turned into spaces) at the given size in points, starting
+  // with the typeface's font and falling back where it lacks a character. Glyphs that start
+  // at or beyond maxWidth points are left out, and what lies past them is not looked at.
+  void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
+
+  PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
+  int fontCount() const { return int(fonts_.size()); }
+
+ private:
+  int fontFor(char32_t c, int typeface, int previous);
+  int fallbackFor(char32_t c, int typeface);
+  int fontFile(const std::string& file, unsigned index);
+  void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
+                  double maxWidth, LineLayout& out);
+  void addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
+                 std::size_t to, double scale, double maxWidth, LineLayout& out);
+  GlyphRun& runFor(int font, LineLayout& out);
+
+  std::vector<std::unique_ptr<PdfFont>> fonts_;
+  std::map<std::pair<std::string, unsigned>, int> byFile_;
+  std::map<std::pair<QString, bool>, int> typefaces_;
+  std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
+  std::map<std::pair<int, char32_t>, int> fallbacks_;
+  hb_buffer_t* buffer_;
+};
+
+}  // namespace printing

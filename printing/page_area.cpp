@@ -1,0 +1,36 @@
+#include "printing/page_area.h"
+
+#include <cups/cups.h>
+
+#include <cctype>
+
+namespace printing {
+namespace {
+
+// Like a printer's, a PDF file's printable area stops a quarter inch short of each edge.
+constexpr double kFileMargin = 18;
+constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+
+}  // namespace
+
+PageArea landscapeOf(double paperWidth, double paperLength, double left, double bottom,
+                     double right, double top) {
+  return {paperLength, paperWidth, bottom, left, top, right};
+}
+
+std::optional<PageArea> paperNamed(const std::string& name) {
+  // The printers' own names ("A4", "Letter") in any letter case, or the standard's
+  // ("iso_a4_210x297mm").
+  std::string capitalised = name;
+  for (std::size_t i = 0; i < capitalised.size(); ++i) {
+    capitalised[i] = char(i == 0 ? std::toupper(capitalised[i]) : std::tolower(capitalised[i]));
+  }
+  const pwg_media_t* media = pwgMediaForPPD(name.c_str());
+  if (!media) media = pwgMediaForPPD(capitalised.c_str());
+  if (!media) media = pwgMediaForPWG(name.c_str());
+  if (!media) return std::nullopt;
+  return landscapeOf(media->width * kPointsPerHundredthMm, media->length * kPointsPerHundredthMm,
+                     kFileMargin, kFileMargin, kFileMargin, kFileMargin);
+}
+
+}  // namespace printing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace printing {
+
+class ByteSink;
+class FontCatalog;
+
+// A PDF document written to a sink as it is made: each page goes out compressed when it
+// ends, and only the fonts, the page tree and the cross-reference table wait for the end.
+// What the document keeps per page is two numbers.
+class PdfDocument {
+ public:
+  PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, double height, QString title);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Starts a page; its content stream is built in content() until endPage().
+  bool beginPage();
+  std::string& content() { return content_; }
+  bool endPage();
+  bool pageOpen() const { return pageOpen_; }
+  std::size_t pageCount() const { return pages_.size(); }
+
+  // Returns the number n of the resource name /Fn under which a font of the catalog shows.
+  int fontResource(int font);
+
+  // Writes the fonts, the page tree and the trailer. Ends the page still open.
+  bool finish();
+
+  // Says why a write failed.
+  QString errorString() const { return error_; }
+
+ private:
+  int newObject();
+  void beginObject(int id);
+  void put(std::string_view text);
+  bool flush();
+  bool putStream(int id, const std::string& data, std::string_view extraKeys);
+  bool writeFont(int font);
+
+  ByteSink& sink_;
+  FontCatalog& fonts_;
+  double width_, height_;
+  QString title_;
+  QString error_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  std::vector<std::uint64_t> offsets_;  // by object number; 0 for object 0
+  std::vector<int> pages_;
+  std::vector<int> fontObjects_;  // by font of the catalog; 0 until used
+  std::string content_;
+  std::string compressed_;
+  z_stream zip_{};
+  bool pageOpen_ = false;
+  bool started_ = false;
+};
+
+// Appends a number with at most three decimals, as PDF content wants it.
+void appendNumber(std::string& out, double value);
+
+}  // namespace printing

@@ -1,0 +1,219 @@
+#include "printing/pdf_printer.h"
+
+#include <limits>
+
+#include "booklet/twips.h"
+#include "printing/byte_sink.h"
+#include "textfile/entry_text.h"
+
+namespace printing {
+namespace {
+
+constexpr double kTwipsPerPoint = booklet::kTwipsPerInch / 72.0;
+
+void appendCodeByte(std::string& out, unsigned char byte) {
+  if (byte == '(' || byte == ')' || byte == '\\') {
+    out += '\\';
+    out += char(byte);
+  } else if (byte == '\r') {
+    out += "\\r";  // a bare carriage return would read as a line end
+  } else {
+    out += char(byte);
+  }
+}
+
+// Appends glyphs as a PDF string in the font's codes (see PdfFont::codeOf).
+void appendGlyphs(std::string& out, const PdfFont& face, const PlacedGlyph* glyphs,
+                  std::size_t count) {
+  out += '(';
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t code = face.codeOf(glyphs[i].glyph);
+    if (code == 0) continue;
+    if (!PdfFont::isOneByte(code)) appendCodeByte(out, (code >> 8) & 0xFF);
+    appendCodeByte(out, code & 0xFF);
+  }
+  out += ')';
+}
+
+// Returns text as it prints: tabs turned into spaces, and a letter followed by marks made
+// into the one character that holds them where Unicode has it, as fonts draw those best.
+QString printable(const QString& text) {
+  const bool tabs = text.contains(QLatin1Char('\t'));
+  bool marks = false;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x300) {
+      marks = true;
+      break;
+    }
+  }
+  if (!tabs && !marks) return text;
+  const QString expanded = tabs ? textfile::expandTabs(text) : text;
+  return marks ? expanded.normalized(QString::NormalizationForm_C) : expanded;
+}
+
+}  // namespace
+
+PdfPrinter::PdfPrinter(std::unique_ptr<ByteSink> sink, const PageArea& area, const QString& title,
+                       bool blankWhenEmpty)
+    : sink_(std::move(sink)),
+      area_(area),
+      document_(*sink_, fonts_, area.width, area.height, title),
+      blankWhenEmpty_(blankWhenEmpty) {}
+
+PdfPrinter::~PdfPrinter() {
+  // A document dropped before its end is abandoned, never half kept.
+  if (!ended_) KillDoc();
+}
+
+void PdfPrinter::setError(const QString& error) {
+  if (error_.isEmpty()) error_ = error;
+}
+
+int PdfPrinter::typeface(const QString& name, bool bold) {
+  const int found = fonts_.typeface(name, bold);
+  if (found < 0) setError(QStringLiteral("no installed font can print \"%1\"").arg(name));
+  return found;
+}
+
+bool PdfPrinter::beginDocument() {
+  if (!error_.isEmpty() || ended_) return false;
+  if (begun_) return true;
+  begun_ = true;
+  if (!document_.beginPage()) {
+    setError(document_.errorString());
+    return false;
+  }
+  return true;
+}
+
+double PdfPrinter::ScaleWidth() { return area_.printableWidth() * kTwipsPerPoint; }
+
+double PdfPrinter::TextWidth(const QString& text, const QString& fontName, double points,
+                             bool bold) {
+  const int font = fonts_.typeface(fontName, bold);
+  if (font < 0) return 0;
+  LineLayout layout;
+  fonts_.layOut(font, printable(text), points, std::numeric_limits<double>::max(), layout);
+  return layout.width * kTwipsPerPoint;
+}
+
+bool PdfPrinter::Print(const QString& text) {
+  if (!beginDocument()) return false;
+  const int font = typeface(name_, bold_);
+  if (font < 0) return false;
+  const PdfFont& face = fonts_.font(font);
+  const double x = area_.left + currentX_ / kTwipsPerPoint;
+  const double top = area_.top + currentY_ / kTwipsPerPoint;
+  const double scale = size_ / face.unitsPerEm();
+  // Nothing shows past the clip, nor past the paper's edge.
+  const double clipX = clipRight_ >= 0
+                           ? std::min(area_.left + clipRight_ / kTwipsPerPoint, area_.width)
+                           : area_.width;
+  fonts_.layOut(font, printable(text), size_, clipX - x, layout_);
+  if (layout_.cut && clipRight_ >= 0) ++cutLines_;
+  missing_ += layout_.missing;
+  writeLine(x, area_.height - top - face.ascent() * scale, clipX);
+
+  currentX_ = 0;
+  currentY_ += (face.ascent() + face.descent()) * scale * kTwipsPerPoint;
+  return true;
+}
+
+void PdfPrinter::writeLine(double x, double baseline, double clipX) {
+  std::string& out = document_.content();
+  if (layout_.runCount == 0) return;
+  if (layout_.cut) {
+    // Clipping paths cannot be set inside a text object.
+    out += "ET\nq 0 0 ";
+    appendNumber(out, clipX);
+    out += ' ';
+    appendNumber(out, area_.height);
+    out += " re W n\nBT\n";
+    currentFont_ = -1;
+  }
+  for (std::size_t r = 0; r < layout_.runCount; ++r) {
+    const GlyphRun& run = layout_.runs[r];
+    PdfFont& face = fonts_.font(run.font);
+    if (run.font != currentFont_ || size_ != currentSize_) {
+      out += "/F";
+      out += std::to_string(document_.fontResource(run.font));
+      out += ' ';
+      appendNumber(out, size_);
+      out += " Tf\n";
+      currentFont_ = run.font;
+      currentSize_ = size_;
+    }
+    if (r == 0) {
+      out += "1 0 0 1 ";
+      appendNumber(out, x);
+      out += ' ';
+      appendNumber(out, baseline);
+      out += " Tm\n";
+    }
+    // Where a glyph moves on by other than its own width, or sits off its place, the
+    // difference goes between the glyphs in thousandths of the size.
+    const double unit = 1000.0 / face.unitsPerEm();
+    bool plain = true;
+    for (const PlacedGlyph& g : run.glyphs) {
+      if (g.xOffset != 0 || g.advance != face.advanceOf(g.glyph)) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      appendGlyphs(out, face, run.glyphs.data(), run.glyphs.size());
+      out += "Tj\n";
+      continue;
+    }
+    out += '[';
+    for (const PlacedGlyph& g : run.glyphs) {
+      if (g.xOffset != 0) appendNumber(out, -g.xOffset * unit);
+      appendGlyphs(out, face, &g, 1);
+      const double after = (face.advanceOf(g.glyph) - g.advance + g.xOffset) * unit;
+      if (after != 0) appendNumber(out, after);
+    }
+    out += "]TJ\n";
+  }
+  if (layout_.cut) {
+    out += "ET\nQ\nBT\n";
+    currentFont_ = -1;
+  }
+}
+
+bool PdfPrinter::NewPage() {
+  if (!beginDocument()) return false;
+  if (!document_.endPage() || !document_.beginPage()) {
+    setError(document_.errorString());
+    return false;
+  }
+  currentFont_ = -1;
+  return true;
+}
+
+bool PdfPrinter::EndDoc() {
+  if (!error_.isEmpty() || ended_) return false;
+  if (!begun_ && !blankWhenEmpty_) {
+    ended_ = true;
+    sink_->abandon();
+    return true;
+  }
+  if (!beginDocument() || !document_.finish()) {
+    setError(document_.errorString());
+    KillDoc();
+    return false;
+  }
+  ended_ = true;
+  if (!sink_->finish()) {
+    setError(sink_->errorString());
+    return false;
+  }
+  return true;
+}
+
+void PdfPrinter::KillDoc() {
+  if (ended_) return;
+  ended_ = true;
+  sink_->abandon();
+}
+
+}  // namespace printing

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "printing/font_catalog.h"
+#include "printing/page_area.h"
+#include "printing/pdf_document.h"
+#include "printing/printer.h"
+
+namespace printing {
+
+class ByteSink;
+
+// Prints into a PDF document of landscape pages that goes to a sink as it is made: each
+// text one line of glyphs at its place, cut at the right clip. The document begins with
+// the first text printed.
+class PdfPrinter : public Printer {
+ public:
+  // blankWhenEmpty: a document that ends with nothing printed is still one blank page;
+  // otherwise nothing at all is sent.
+  PdfPrinter(std::unique_ptr<ByteSink> sink, const PageArea& area, const QString& title,
+             bool blankWhenEmpty = true);
+  ~PdfPrinter() override;
+
+  void FontSize(double points) override { size_ = points; }
+  void FontName(const QString& name) override { name_ = name; }
+  void FontBold(bool bold) override { bold_ = bold; }
+  void CurrentX(double twips) override { currentX_ = twips; }
+  void CurrentY(double twips) override { currentY_ = twips; }
+  bool Print(const QString& text) override;
+  bool NewPage() override;
+  bool EndDoc() override;
+  void KillDoc() override;
+  double TextWidth(const QString& text, const QString& fontName, double points, bool bold) override;
+  double ScaleWidth() override;
+  void ClipRight(double twips) override { clipRight_ = twips; }
+  QString errorString() const override { return error_; }
+
+  // How many printed texts reached past their clip and were cut there.
+  int cutLines() const { return cutLines_; }
+
+  // How many printed characters no installed font has; each shows as the font's blank.
+  int missingCharacters() const { return missing_; }
+
+ protected:
+  void setError(const QString& error);
+  const PageArea& area() const { return area_; }
+
+ private:
+  int typeface(const QString& name, bool bold);
+  bool beginDocument();
+  void writeLine(double x, double baseline, double clipX);
+
+  std::unique_ptr<ByteSink> sink_;
+  PageArea area_;
+  FontCatalog fonts_;
+  PdfDocument document_;
+  bool blankWhenEmpty_;
+  bool begun_ = false;
+  bool ended_ = false;
+  QString name_;
+  double size_ = 12;
+  bool bold_ = false;
+  double currentX_ = 0;
+  double currentY_ = 0;
+  double clipRight_ = -1;
+  int currentFont_ = -1;
+  double currentSize_ = 0;
+  int cutLines_ = 0;
+  int missing_ = 0;
+  LineLayout layout_;
+  QString error_;
+};
+
+}  // namespace printing
