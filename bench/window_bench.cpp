@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 
 #include "app/foliora_setup.h"
-#include "toolkit/clock.h"
-#include "toolkit/dialogs.h"
 #include "bench/book_generator.h"
 #include "booklet/book.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
 
 namespace {
 
