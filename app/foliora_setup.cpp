@@ -17,6 +17,7 @@
 #include "printing/printer.h"
 #include "printing/system_printer.h"
 #include "textfile/entry_text.h"
+#include "textfile/program_files.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/list_rows.h"
@@ -51,10 +52,14 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
         });
       }),
       FolioraHelpEdit_([this] {
-        return new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
+        // Saves go to the start directory, never into the installed files.
+        auto* editor =
+            new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
+        editor->setTextSource([this] { return helpTextPath(); });
+        return editor;
       }),
       FolioraHelp_([this] {
-        return new FolioraHelp([this] { return helpFilePath(); },
+        return new FolioraHelp([this] { return helpTextPath(); },
                                [this] { FolioraHelpEdit_.show(); });
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
@@ -293,7 +298,11 @@ void FolioraSetup::showHelp() { FolioraHelp_.show(); }
 void FolioraSetup::showAbout() { about::showAboutBox(this, dialogs_, txtThisPath_); }
 
 QString FolioraSetup::helpFilePath() const {
-  return QDir(txtThisPath_).filePath(QStringLiteral("FolioraHelp.txt"));
+  return QDir(txtThisPath_).filePath(QString::fromLatin1(textfile::kHelpFileName));
+}
+
+QString FolioraSetup::helpTextPath() const {
+  return textfile::programFilePath(txtThisPath_, QString::fromLatin1(textfile::kHelpFileName));
 }
 
 void FolioraSetup::closeEvent(QCloseEvent* event) {

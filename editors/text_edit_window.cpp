@@ -117,7 +117,8 @@ void TextEditWindow::activate() {
 }
 
 void TextEditWindow::load() {
-  const QFileInfo info(currentFile_);
+  const QString source = textSource_ ? textSource_() : currentFile_;
+  const QFileInfo info(source);
   if (info.isFile() && info.size() > kSizeLimit) {
     // Nothing of the refused file can be edited, so no typing can be lost with it.
     showFileText({}, FileState::TooLarge);
@@ -126,17 +127,24 @@ void TextEditWindow::load() {
     return;
   }
   std::string bytes;
-  if (const auto reason = booklet::readFileBytes(currentFile_.toStdString(), bytes, kSizeLimit)) {
+  if (const auto reason = booklet::readFileBytes(source.toStdString(), bytes, kSizeLimit)) {
     // The user may type the file anew; until then Save has nothing to write.
     unreadable_ = QString::fromStdString(*reason);
     file_ = textfile::EditedTextFile();
+    savedAtRead_ = source == currentFile_ ? std::nullopt : currentFileBytes();
     showFileText({}, FileState::Unreadable);
-    report(QString::fromStdString(
-        booklet::LoadFailure{currentFile_.toStdString(), *reason}.message()));
+    report(QString::fromStdString(booklet::LoadFailure{source.toStdString(), *reason}.message()));
     return;
   }
   file_ = textfile::EditedTextFile(std::move(bytes));
+  savedAtRead_ = source == currentFile_ ? std::optional(file_.bytesRead()) : currentFileBytes();
   showFileText(file_.shownLines(), FileState::Read);
+}
+
+std::optional<std::string> TextEditWindow::currentFileBytes() const {
+  std::string bytes;
+  if (booklet::readFileBytes(currentFile_.toStdString(), bytes, kSizeLimit)) return std::nullopt;
+  return bytes;
 }
 
 void TextEditWindow::showFileText(const QStringList& lines, FileState state) {
@@ -182,6 +190,7 @@ bool TextEditWindow::save() {
     return false;
   }
   // What was written is now what was read: the next save compares with it.
+  savedAtRead_ = edited.bytes;
   file_ = textfile::EditedTextFile(std::move(edited.bytes));
   state_ = FileState::Read;
   TextDisplay->document()->setModified(false);
@@ -192,12 +201,7 @@ bool TextEditWindow::save() {
 }
 
 bool TextEditWindow::changedOnDiskIsToBeReplaced() {
-  std::string now;
-  const bool readable =
-      !booklet::readFileBytes(currentFile_.toStdString(), now, kSizeLimit).has_value();
-  // A file that could not be read was changed only if it can be read now.
-  const bool changed = state_ == FileState::Read ? !readable || now != file_.bytesRead() : readable;
-  return !changed ||
+  return currentFileBytes() == savedAtRead_ ||
          dialogs_.askOkCancel(this,
                               tr("\"%1\" has changed on disk since it was read. Replace it with "
                                  "the text in this window?")

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "textfile/edited_text_file.h"
 
@@ -54,6 +56,10 @@ class TextEditWindow : public QWidget {
 
   const QString& currentFile() const { return currentFile_; }
 
+  // Names, on every read, the file the text is read from when that is not the file being
+  // edited: the help editor reads the installed help until the start directory has its own.
+  void setTextSource(std::function<QString()> textSource) { textSource_ = std::move(textSource); }
+
   // Tells whether the text holds typing not saved yet.
   bool hasUnsavedChanges() const;
 
@@ -80,6 +86,7 @@ class TextEditWindow : public QWidget {
   void load();
   void showFileText(const QStringList& lines, FileState state);
   QStringList shownLines() const;
+  std::optional<std::string> currentFileBytes() const;
   bool changedOnDiskIsToBeReplaced();
   void report(const QString& text);
 
@@ -88,11 +95,15 @@ class TextEditWindow : public QWidget {
   const toolkit::Clock& clock_;
   std::function<QString()> pathOnActivation_;
   std::function<void()> afterSave_;
+  std::function<QString()> textSource_;
 
   QString currentFile_;
   FileState state_ = FileState::NotRead;
   QString unreadable_;  // why the file could not be read
   textfile::EditedTextFile file_;
+  // What the file being edited held when the text was read (nothing when it could not be
+  // read); Save asks before it replaces anything else.
+  std::optional<std::string> savedAtRead_;
 
   QPlainTextEdit* TextDisplay;
   QPushButton* cmdSave;
