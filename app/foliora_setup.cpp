@@ -228,8 +228,8 @@ void FolioraSetup::showPages() {
   if (txtThisPage->text() != page) txtThisPage->setText(page);
   for (int side = 0; side < 2; ++side) {
     QStringList rows;
-    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      rows << textfile::entryDisplayText(entry);
+    for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      rows << textfile::entryDisplayText(entry.text());
     }
     toolkit::showRows(lstPages[side], rows);
   }
