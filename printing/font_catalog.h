@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "printing/pdf_font.h"
@@ -61,7 +60,6 @@ class FontCatalog {
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
-  int fontCount() const { return int(fonts_.size()); }
 
  private:
   int fontFor(char32_t c, int typeface, int previous);
