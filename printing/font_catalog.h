@@ -76,6 +76,7 @@ class FontCatalog {
   std::map<std::pair<QString, bool>, int> typefaces_;
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
   std::map<std::pair<int, char32_t>, int> fallbacks_;
+  std::vector<int> fallbackFonts_;  // in the order they were first taken
   hb_buffer_t* buffer_;
 };
 
