@@ -1,17 +1,18 @@
 #include "about/about_box.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include "about/about_text.h"
-#include "toolkit/dialogs.h"
-#include "textfile/entry_text.h"
 #include "booklet/file_bytes.h"
+#include "textfile/entry_text.h"
+#include "textfile/program_files.h"
+#include "toolkit/dialogs.h"
 
 namespace about {
 
 void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory) {
-  const QString path = QDir(startDirectory).filePath(QString::fromLatin1(kProjectFileName));
+  const QString path =
+      textfile::programFilePath(startDirectory, QString::fromLatin1(kProjectFileName));
   std::string bytes;
   if (const auto reason = booklet::readFileBytes(path.toStdString(), bytes)) {
     dialogs.showMessage(

@@ -10,8 +10,9 @@ class Dialogs;
 
 namespace about {
 
-// Shows the About box built from the project description file in the start directory;
-// without that file, says that no version information was found and where it looked.
+// Shows the About box built from the project description file of the start directory, or
+// the installed one where the start directory has none; without either, says that no
+// version information was found and where it looked.
 void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory);
 
 }  // namespace about

@@ -17,6 +17,7 @@
 #include "printing/printer.h"
 #include "printing/system_printer.h"
 #include "textfile/entry_text.h"
+#include "textfile/program_files.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
@@ -50,10 +51,14 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
         });
       }),
       FolioraHelpEdit_([this] {
-        return new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
+        // Saves go to the start directory, never into the installed files.
+        auto* editor =
+            new TextEditWindow(kHelpEditor, dialogs_, clock_, [this] { return helpFilePath(); });
+        editor->setTextSource([this] { return helpTextPath(); });
+        return editor;
       }),
       FolioraHelp_([this] {
-        return new FolioraHelp([this] { return helpFilePath(); },
+        return new FolioraHelp([this] { return helpTextPath(); },
                                [this] { FolioraHelpEdit_.show(); });
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
@@ -216,8 +221,8 @@ void FolioraSetup::showPages() {
   for (int side = 0; side < 2; ++side) {
     QListWidget* list = lstPages[side];
     list->clear();
-    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::expandTabs(textfile::decodeText(entry)));
+    for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      list->addItem(textfile::expandTabs(textfile::decodeText(entry.text())));
     }
   }
 }
@@ -281,7 +286,11 @@ void FolioraSetup::showHelp() { FolioraHelp_.show(); }
 void FolioraSetup::showAbout() { about::showAboutBox(this, dialogs_, txtThisPath_); }
 
 QString FolioraSetup::helpFilePath() const {
-  return QDir(txtThisPath_).filePath(QStringLiteral("FolioraHelp.txt"));
+  return QDir(txtThisPath_).filePath(QString::fromLatin1(textfile::kHelpFileName));
+}
+
+QString FolioraSetup::helpTextPath() const {
+  return textfile::programFilePath(txtThisPath_, QString::fromLatin1(textfile::kHelpFileName));
 }
 
 void FolioraSetup::closeEvent(QCloseEvent* event) {

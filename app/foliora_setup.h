@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "toolkit/window_slot.h"
 #include "booklet/book.h"
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"
 #include "printing/sheet_printing.h"
+#include "toolkit/window_slot.h"
 
 class QAction;
 class QLabel;
@@ -58,8 +58,12 @@ class FolioraSetup : public QMainWindow {
   // The print font, recorded on activation.
   const printing::PrintFont& printFont() const { return printFont_; }
 
-  // The help file: FolioraHelp.txt in the start directory.
+  // The help file: FolioraHelp.txt in the start directory, where the help editor saves.
   QString helpFilePath() const;
+
+  // The help text shown and opened for editing: the start directory's help file, or the
+  // installed one while the start directory has none.
+  QString helpTextPath() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "textfile/text_file.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
-#include "textfile/text_file.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
 
@@ -116,7 +116,8 @@ void TextEditWindow::activate() {
 }
 
 void TextEditWindow::load() {
-  const QFileInfo info(currentFile_);
+  const QString source = textSource_ ? textSource_() : currentFile_;
+  const QFileInfo info(source);
   if (info.exists() && info.isFile() && info.size() > kSizeLimit) {
     holdsFileText_ = false;
     dialogs_.showMessage(this, QStringLiteral("The file is too large to open."),
@@ -124,7 +125,7 @@ void TextEditWindow::load() {
     return;
   }
   textfile::TextFileFailure failure;
-  const auto file = textfile::readTextLines(currentFile_, failure);
+  const auto file = textfile::readTextLines(source, failure);
   if (!file) {
     holdsFileText_ = false;
     dialogs_.showMessage(this, failure.message, {}, toolkit::kExclamation);

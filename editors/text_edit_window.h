@@ -54,6 +54,10 @@ class TextEditWindow : public QWidget {
 
   const QString& currentFile() const { return currentFile_; }
 
+  // Names, on every read, the file the text is read from when that is not the file being
+  // edited: the help editor reads the installed help until the start directory has its own.
+  void setTextSource(std::function<QString()> textSource) { textSource_ = std::move(textSource); }
+
   // Tells whether the text holds typing not saved yet.
   bool hasUnsavedChanges() const;
 
@@ -79,6 +83,7 @@ class TextEditWindow : public QWidget {
   const toolkit::Clock& clock_;
   std::function<QString()> pathOnActivation_;
   std::function<void()> afterSave_;
+  std::function<QString()> textSource_;
 
   QString currentFile_;
   bool holdsFileText_ = false;  // false after a refused or unreadable file

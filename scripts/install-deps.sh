@@ -12,6 +12,7 @@ packages=(
   cups cups-client cups-bsd cups-filters libcups2-dev
   poppler-utils enscript psutils ghostscript time bc qpdf
   libfreetype-dev libharfbuzz-dev libharfbuzz-subset0 libfontconfig-dev zlib1g-dev
+  qt6-svg-dev appstream desktop-file-utils groff-base dpkg-dev file debootstrap
 )
 
 missing=()

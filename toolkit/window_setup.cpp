@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "toolkit/program_icon.h"
 #include "toolkit/twips.h"
 
 namespace toolkit {
@@ -45,20 +46,11 @@ void keepTextInView(QLineEdit* field, double minimumPoints) {
 }
 
 QIcon programIcon() {
-  // A folded sheet: two pages side by side with lines of text, the fold in the middle.
-  QPixmap pixmap(32, 32);
+  QPixmap pixmap(kProgramIconSide, kProgramIconSide);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(40, 60, 110), 1.5));
-  painter.setBrush(QColor(250, 248, 236));
-  painter.drawRect(QRectF(2.5, 5.5, 13, 22));
-  painter.drawRect(QRectF(16.5, 5.5, 13, 22));
-  painter.setPen(QPen(QColor(120, 130, 150), 1));
-  for (int y = 10; y <= 23; y += 3) {
-    painter.drawLine(5, y, 13, y);
-    painter.drawLine(19, y, 27, y);
-  }
+  drawProgramIcon(painter);
+  painter.end();
   return QIcon(pixmap);
 }
 

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix (with a space in its path: any prefix must work)
+# and checks what a desktop gets: the programs, the help and project files, the menu entry,
+# the icons, the software centre's description and the manual page; then starts the
+# installed programs from an empty folder, where only the installed files can be found.
+# Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TEST SOURCE_ROOT
+set -uo pipefail
+build=$(realpath "$1")
+program_test=$(realpath "$2")
+source=$(realpath "$3")
+work=$(mktemp -d)
+prefix="$work/any prefix"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/empty"
+passed=0
+failed=0
+check() {  # check WHAT COMMAND...: one passed or failed check
+  local what=$1
+  shift
+  if "$@" >"$work/out" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $what"
+    sed 's/^/  /' "$work/out" | tail -n 20
+  fi
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+id=org.foliora.Foliora
+files=(bin/foliora bin/foliora-print share/foliora/FolioraHelp.txt share/foliora/Foliora.project
+  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/foliora-print.1)
+sizes=(16 32 48 64 128 256)
+for size in "${sizes[@]}"; do files+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
+all_installed() {
+  local missing=0
+  for file in "${files[@]}"; do
+    [ -s "$prefix/$file" ] || { echo "missing: $file"; missing=1; }
+  done
+  for file in share/foliora/FolioraHelp.txt share/foliora/Foliora.project; do
+    cmp "$source/share/${file##*/}" "$prefix/$file" || missing=1
+  done
+  return $missing
+}
+check "every file is installed" all_installed
+
+icon_sizes_match() {
+  local bad=0
+  for size in "${sizes[@]}"; do
+    local found
+    found=$(identify -format '%wx%h %m' "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png")
+    [ "$found" = "${size}x${size} PNG" ] || { echo "${size}x${size} icon is $found"; bad=1; }
+  done
+  grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || { echo "no SVG"; bad=1; }
+  return $bad
+}
+check "each icon is a PNG of the size its folder names, and an SVG" icon_sizes_match
+
+desktop_entry_starts_foliora() {
+  desktop-file-validate "$prefix/share/applications/$id.desktop" &&
+    grep -qx 'Exec=foliora' "$prefix/share/applications/$id.desktop" &&
+    grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+}
+check "the desktop entry is valid and starts foliora with no file" desktop_entry_starts_foliora
+check "the metainfo is valid" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+check "the manual page is foliora-print's --help" \
+  "$source/tests/cli/man_page_test.sh" "$prefix/bin/foliora-print" "$prefix/share/man/man1/foliora-print.1"
+
+# From an empty folder, as when started from a desktop menu.
+cd "$work/empty" || exit 1
+check "the installed foliora-print runs" "$prefix/bin/foliora-print" "$source/samples/sample-book.txt" --page 1
+foliora_stays_up() {
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/foliora" &
+  local pid=$!
+  sleep 1
+  kill -0 "$pid" || { wait "$pid"; echo "foliora ended with status $?"; return 1; }
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  return 0
+}
+check "the installed foliora starts" foliora_stays_up
+
+cp "$program_test" "$prefix/bin/"
+check "the installed program finds its help and project files" \
+  env QT_QPA_PLATFORM=offscreen "$prefix/bin/$(basename "$program_test")"
+[ -z "$(ls -A "$work/empty")" ] || {
+  echo "FAIL: starting the programs left files in the start folder: $(ls -A "$work/empty")"
+  failed=$((failed + 1))
+}
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
