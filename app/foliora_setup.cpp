@@ -221,8 +221,8 @@ void FolioraSetup::showPages() {
   for (int side = 0; side < 2; ++side) {
     QListWidget* list = lstPages[side];
     list->clear();
-    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::expandTabs(textfile::decodeText(entry)));
+    for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      list->addItem(textfile::expandTabs(textfile::decodeText(entry.text())));
     }
   }
 }

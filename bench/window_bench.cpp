@@ -6,29 +6,14 @@
 #include <QPushButton>
 
 #include "app/foliora_setup.h"
-#include "toolkit/clock.h"
-#include "toolkit/dialogs.h"
 #include "bench/book_generator.h"
+#include "bench/scripted_dialogs.h"
 #include "booklet/book.h"
+#include "toolkit/clock.h"
 
 namespace {
 
-// Answers the file dialog with one path, and counts messages so a failed load shows up.
-class ScriptedDialogs : public toolkit::Dialogs {
- public:
-  explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-  void showMessage(QWidget*, const QString&, const QString&, int) override { ++messages; }
-  std::optional<QString> chooseFileToOpen(QWidget*, const QString&, const QString&) override {
-    return path_;
-  }
-  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&) override {
-    return toolkit::UnsavedChoice::Discard;
-  }
-  int messages = 0;
-
- private:
-  QString path_;
-};
+using bench::ScriptedDialogs;
 
 constexpr int kLines = 300000;
 
