@@ -18,7 +18,7 @@ int BookLinesModel::rowCount(const QModelIndex& parent) const {
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
   const booklet::Entry entry = book_.entry(index.row());
-  return textfile::expandTabs(textfile::decodeText(entry.text()));
+  return textfile::entryDisplayText(entry.text());
 }
 
 void BookLinesModel::bookChanged() {

@@ -1,13 +1,40 @@
 #include "textfile/entry_text.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace textfile {
+namespace {
+
+// The characters a text box cannot hold as themselves, each with its stand-in. The text box
+// turns the paragraph separator and the two frame marks U+FDD0 and U+FDD1 into breaks of its
+// own as soon as they are put in, and shows a line separator as a break inside the line.
+// The stand-ins are rare visible symbols of one UTF-16 unit each, like the characters they
+// replace, so that a shown line and its text line up character by character.
+constexpr std::array<std::pair<char16_t, char16_t>, 4> kStandIns = {{
+    {u'\u2028', u'\u21b5'},  // line separator: ↵
+    {u'\u2029', u'\u204b'},  // paragraph separator: ⁋
+    {u'\ufdd0', u'\u2b1a'},  // frame start: ⬚
+    {u'\ufdd1', u'\u2327'},  // frame end: ⌧
+}};
+
+}  // namespace
+
+QString withStandIns(QString text) {
+  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(character), QChar(standIn));
+  return text;
+}
+
+QString withoutStandIns(QString text) {
+  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(standIn), QChar(character));
+  return text;
+}
 
 TextEncoding detectEncoding(std::string_view bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return utf8.hasError() ? TextEncoding::Latin1 : TextEncoding::Utf8;
+  return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8() ? TextEncoding::Utf8
+                                                                             : TextEncoding::Latin1;
 }
 
 QString decodeText(std::string_view bytes, TextEncoding encoding) {
@@ -26,6 +53,31 @@ QString decodeText(std::string_view bytes) {
   }
   if (ascii) return QString::fromLatin1(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
   return decodeText(bytes, detectEncoding(bytes));
+}
+
+QString entryDisplayText(std::string_view bytes) {
+  // Every character takes one to four bytes, so the bytes past four times the limit are
+  // never shown; the encoding is still told from the whole entry, as decodeText tells it.
+  constexpr std::size_t kMostBytesShown = 4 * kShownEntryCharacters;
+  if (bytes.size() <= kShownEntryCharacters) return expandTabs(withStandIns(decodeText(bytes)));
+  const TextEncoding encoding = detectEncoding(bytes);
+  std::size_t end = std::min(bytes.size(), kMostBytesShown);
+  if (encoding == TextEncoding::Latin1) {
+    end = std::min<std::size_t>(end, kShownEntryCharacters);
+  } else {
+    // Counts characters by their first bytes; continuation bytes look like 10xxxxxx.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+      if ((static_cast<unsigned char>(bytes[i]) & 0xc0) != 0x80 &&
+          ++characters > kShownEntryCharacters) {
+        end = i;
+        break;
+      }
+    }
+  }
+  QString shown = expandTabs(withStandIns(decodeText(bytes.substr(0, end), encoding)));
+  if (end < bytes.size()) shown += QChar(0x2026);
+  return shown;
 }
 
 QByteArray encodeText(const QString& text, TextEncoding encoding) {

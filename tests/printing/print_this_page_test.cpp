@@ -1,4 +1,7 @@
+#include "printing/byte_sink.h"
+#include "printing/pdf_printer.h"
 #include "tests/app/main_window_fixture.h"
+#include "toolkit/clock.h"
 
 namespace {
 
@@ -84,9 +87,9 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
     typePage(page);
     menuEntry("mnuPrintPages")->trigger();
   }
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  for (const auto& message : dialogs.messages) {
-    EXPECT_EQ(message.text, "1 line is wider than its column and will be cut at its edge.");
+  ASSERT_EQ(dialogs.questions.size(), 2u);
+  for (const auto& question : dialogs.questions) {
+    EXPECT_EQ(question.text, "1 line is wider than its column and will be cut at its edge.");
   }
   // Every text is printed, the left column's cut at the right column, the right one's at
   // the edge of the printable area.
@@ -106,6 +109,42 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
   EXPECT_GT(leftPrints, 0);
   EXPECT_TRUE(prints.contains("Print " + rightWide));
   EXPECT_TRUE(prints.contains("Print " + leftWide));
+}
+
+TEST_F(PrintThisPage, CancelAtTheCutLinesQuestionPrintsNothing) {
+  loadBook(std::string(90, 'w') + "\n" + std::string(90, 'v') + "\n");
+  dialogs.okAnswer = false;
+  menuEntry("mnuPrintPages")->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0].text,
+            "2 lines are wider than their column and will be cut at its edge.");
+  EXPECT_EQ(printed->printed(), QStringList({"KillDoc"}));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+class DiscardingSink : public printing::ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+  bool finish() override { return true; }
+  void abandon() override {}
+  QString errorString() const override { return {}; }
+};
+
+TEST(PrintThisPageInPdf, CharactersNoFontHasAreSaidAfterPrinting) {
+  testsupport::FakeDialogs dialogs;
+  testsupport::TempDir dir;
+  FolioraSetup window(dialogs, toolkit::systemClock(), [] {
+    return std::make_unique<printing::PdfPrinter>(std::make_unique<DiscardingSink>(),
+                                                  *printing::paperNamed("A4"), "test");
+  });
+  // Two characters of the last private-use plane, which no font has.
+  dialogs.fileAnswers << QString::fromStdString(
+      dir.write("book.txt", "x \xf4\x8f\xbf\xbd\xf4\x8f\xbf\xbc\r\n"));
+  window.findChild<QAction*>("mnuLoadTextFile")->trigger();
+  window.findChild<QAction*>("mnuPrintPages")->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "2 characters are in no installed font and were printed as blanks.");
 }
 
 }  // namespace
