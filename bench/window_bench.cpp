@@ -1,10 +1,10 @@
 // Times the main window's Load Text File and Next on a large book, beside the layout alone.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -71,7 +71,7 @@ void BM_PaintMegabyteLine(benchmark::State& state) {
   window.show();
   window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
   QApplication::processEvents();
-  auto* lines = window.findChild<QListView*>(QStringLiteral("LstText"));
+  auto* lines = window.findChild<QAbstractItemView*>(QStringLiteral("LstText"));
   for (auto _ : state) {
     QPixmap painted = lines->grab();
     benchmark::DoNotOptimize(painted);

@@ -312,7 +312,7 @@ TEST_F(Navigation, TextThatIsNoPageRefreshesNothing) {
 
 TEST_F(LoadTextFile, MegabyteLineIsShownCutToAFewHundredCharacters) {
   loadBook("short\n" + std::string(1 << 20, 'w') + "\n");
-  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  const QAbstractItemModel* lines = control<QAbstractItemView>("LstText")->model();
   const QString shown = lines->data(lines->index(3, 0)).toString();
   EXPECT_TRUE(shown.startsWith("wwww"));
   EXPECT_LT(shown.size(), 1000);
