@@ -20,6 +20,7 @@ if [ -n "${1:-}" ]; then
   keep_root=yes
 else
   root=$(mktemp -d /var/tmp/foliora-clean-root.XXXXXX)
+  chmod 755 "$root"  # apt downloads as its own user
   keep_root=no
 fi
 cleanup() {
