@@ -7,13 +7,13 @@ BookLinesModel::BookLinesModel(const booklet::Book& book, QObject* parent)
     : QAbstractListModel(parent), book_(book) {}
 
 int BookLinesModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(book_.lines().size());
+  return parent.isValid() ? 0 : static_cast<int>(book_.entryCount());
 }
 
 QVariant BookLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return textfile::expandTabs(
-      textfile::decodeText(book_.lines()[static_cast<std::size_t>(index.row())]));
+  const booklet::Entry entry = book_.entry(index.row());
+  return textfile::entryDisplayText(entry.text());
 }
 
 void BookLinesModel::bookChanged() {

@@ -20,6 +20,7 @@
 #include "textfile/program_files.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/list_rows.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
 
@@ -133,6 +134,10 @@ void FolioraSetup::buildControls() {
     toolkit::placeInTwips(lstPages[side], pageLefts[side], 1560, 7450, 7620);
   }
 
+  // The path field overlaps the top of the book line list; drawn above it, the descenders
+  // of a long path stay visible.
+  txtBookTextFile->raise();
+
   for (QPushButton* button : {cmdPreviousPage, cmdNextPage}) {
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -217,13 +222,16 @@ void FolioraSetup::showBook() {
 }
 
 void FolioraSetup::showPages() {
-  txtThisPage->setText(QString::fromStdString(book_.pageField()));
+  // Only what changed is written: a command that leaves the page as it was keeps the
+  // field's caret and selection and the lists' selected rows.
+  const QString page = QString::fromStdString(book_.pageField());
+  if (txtThisPage->text() != page) txtThisPage->setText(page);
   for (int side = 0; side < 2; ++side) {
-    QListWidget* list = lstPages[side];
-    list->clear();
-    for (const std::string& entry : book_.pageList(static_cast<booklet::Side>(side))) {
-      list->addItem(textfile::expandTabs(textfile::decodeText(entry)));
+    QStringList rows;
+    for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
+      rows << textfile::entryDisplayText(entry.text());
     }
+    toolkit::showRows(lstPages[side], rows);
   }
 }
 
@@ -258,11 +266,15 @@ void FolioraSetup::printThisPage() {
   if (!printer->errorString().isEmpty()) return reportNothingPrinted();
 
   if (const int cut = printing::countCutLines(*printer, side, printFont_)) {
-    dialogs_.showMessage(
+    const bool goOn = dialogs_.askOkCancel(
         this,
         cut == 1 ? tr("1 line is wider than its column and will be cut at its edge.")
                  : tr("%1 lines are wider than their column and will be cut at its edge.").arg(cut),
         {}, toolkit::kExclamation);
+    if (!goOn) {
+      printer->KillDoc();
+      return;
+    }
   }
   // The selection walks down both pages as the rows are printed.
   const bool printed = printing::printSheetSide(*printer, side, printFont_, [this](int row) {

@@ -1,4 +1,5 @@
-// Times laying a book out beside the floor of merely reading its file into lines.
+// Times laying a book out beside two floors: reading its file into line strings, and
+// reading it and walking its lines.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -33,6 +34,21 @@ void BM_ReadAndSplitFloor(benchmark::State& state) {
   }
 }
 
+// A tighter floor for a loader that keeps the bytes whole: read the file and walk its lines.
+void BM_ReadAndWalkFloor(benchmark::State& state) {
+  const std::string path = bench::generatedBookFile(static_cast<int>(state.range(0)));
+  std::string kept;
+  for (auto _ : state) {
+    std::string bytes;
+    booklet::readFileBytes(path, bytes);
+    std::size_t lines = 0;
+    booklet::LineReader reader(bytes);
+    while (reader.hasMore()) lines += reader.next().empty() ? 0 : 1;
+    benchmark::DoNotOptimize(lines);
+    kept = std::move(bytes);
+  }
+}
+
 void BM_LoadFile(benchmark::State& state) {
   const std::string path = bench::generatedBookFile(static_cast<int>(state.range(0)));
   booklet::Book book;
@@ -56,6 +72,7 @@ void BM_PagesShow(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadAndSplitFloor)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndWalkFloor)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFile)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PagesShow)->Unit(benchmark::kMicrosecond);
 

@@ -3,32 +3,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "app/foliora_setup.h"
-#include "toolkit/clock.h"
-#include "toolkit/dialogs.h"
 #include "bench/book_generator.h"
+#include "bench/scripted_dialogs.h"
 #include "booklet/book.h"
+#include "toolkit/clock.h"
 
 namespace {
 
-// Answers the file dialog with one path, and counts messages so a failed load shows up.
-class ScriptedDialogs : public toolkit::Dialogs {
- public:
-  explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-  void showMessage(QWidget*, const QString&, const QString&, int) override { ++messages; }
-  std::optional<QString> chooseFileToOpen(QWidget*, const QString&, const QString&) override {
-    return path_;
-  }
-  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&) override {
-    return toolkit::UnsavedChoice::Discard;
-  }
-  int messages = 0;
-
- private:
-  QString path_;
-};
+using bench::ScriptedDialogs;
 
 constexpr int kLines = 300000;
 
@@ -67,11 +56,34 @@ void BM_NextPageThroughWindow(benchmark::State& state) {
   }
 }
 
+// Paints the book line list while it shows a line of a megabyte, which it shows cut.
+void BM_PaintMegabyteLine(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("long-line.txt"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1 << 20, 'w') + "\n") < 0) {
+    state.SkipWithError("the book could not be written");
+    return;
+  }
+  file.close();
+  ScriptedDialogs dialogs(path);
+  FolioraSetup window(dialogs, toolkit::systemClock());
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
+  QApplication::processEvents();
+  auto* lines = window.findChild<QListView*>(QStringLiteral("LstText"));
+  for (auto _ : state) {
+    QPixmap painted = lines->grab();
+    benchmark::DoNotOptimize(painted);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadFileAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextFileThroughWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPageThroughWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMegabyteLine)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

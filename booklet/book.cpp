@@ -18,8 +18,6 @@ bool isPageBreak(std::string_view line) {
 
 bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
 
-const std::string kEmptyEntry;
-
 }  // namespace
 
 std::string LoadFailure::message() const { return "Cannot read \"" + path + "\": " + reason; }
@@ -38,30 +36,32 @@ std::optional<LoadFailure> Book::loadBook(const std::string& path) {
   // A book too large for the memory left is reported like any unreadable one; the book
   // shown before stays as it was.
   try {
-    layOut(bytes);
+    layout_ = layOut(std::make_shared<const std::string>(std::move(bytes)));
   } catch (const std::bad_alloc&) {
     return LoadFailure{path, "there is not enough memory to lay it out"};
   }
   bookFilePath_ = path;
+  lineCount_ = entryCount();
   return std::nullopt;
 }
 
-void Book::layOut(std::string_view bytes) {
-  std::vector<std::string> lines;
-  long long count = 0;
-  long long pageCounter = 1;
-  const auto appendHeader = [&] {
-    lines.emplace_back("Page " + strForm(pageCounter));
-    lines.emplace_back(" ");
-    count += 2;
-    ++pageCounter;
+Book::Layout Book::layOut(std::shared_ptr<const std::string> bytes) {
+  // Every page holds a header, then its text rows, then blank entries up to its 34th row:
+  // a page break empties the rest of its page, and the last page of text ends in blanks.
+  // So a page is known by its first text row alone, and an entry is found from its index.
+  Layout layout;
+  layout.bytes = std::move(bytes);
+  const std::string_view text = *layout.bytes;
+  const auto startOf = [&](std::string_view line) {
+    return static_cast<std::uint64_t>(line.data() - text.data());
   };
+  constexpr int kTextRows = kRowsPerPage - 2;
 
   // The first line is text whatever it holds; an empty file reads as one empty line.
-  LineReader reader(bytes);
-  appendHeader();
-  lines.emplace_back(reader.next());
-  ++count;
+  LineReader reader(text);
+  layout.pageFirstRow.push_back(0);
+  layout.rowStarts.push_back(startOf(reader.next()));
+  int rowsOnPage = 1;
 
   // After a page break the same emptied line fills the page until the next header.
   bool filling = false;
@@ -73,62 +73,82 @@ void Book::layOut(std::string_view bytes) {
       filling = true;
     }
     if (!isComment(current)) {
-      lines.emplace_back(current);
-      ++count;
+      if (!filling) layout.rowStarts.push_back(startOf(current));
+      ++rowsOnPage;
     }
-    if (count % kRowsPerPage == 0) {
-      appendHeader();
+    if (rowsOnPage == kTextRows) {
+      layout.pageFirstRow.push_back(layout.rowStarts.size());
+      rowsOnPage = 0;
       filling = false;
     }
   }
+  layout.pageFirstRow.push_back(layout.rowStarts.size());
 
   // The count runs one ahead here, so a last page of a header and 33 lines also counts
   // the page after it. The book grows to the next multiple of four pages beyond that.
-  ++count;
+  const long long openPages = static_cast<long long>(layout.pageFirstRow.size()) - 1;
+  const long long count = kRowsPerPage * (openPages - 1) + 2 + rowsOnPage + 1;
   const long long pagesInUse = count / kRowsPerPage + 1;
-  const long long totalPages = kPagesPerSheet * (pagesInUse / kPagesPerSheet + 1);
-  const long long lastIndex = kRowsPerPage * totalPages - 2;
-  lines.emplace_back();
-  lines.reserve(static_cast<std::size_t>(lastIndex + 1));
-  for (long long i = count; i <= lastIndex; ++i) {
-    if (i % kRowsPerPage != 0) {
-      lines.emplace_back();
-      ++count;
-    } else {
-      appendHeader();
-      ++i;
-    }
-  }
-
-  lines_ = std::move(lines);
-  lineCount_ = count;
+  layout.totalPages = kPagesPerSheet * (pagesInUse / kPagesPerSheet + 1);
+  return layout;
 }
 
-const std::string& Book::entryAt(double index) const {
+long long Book::entryCount() const {
+  return layout_.totalPages ? kRowsPerPage * layout_.totalPages - 1 : 0;
+}
+
+Entry Book::entry(long long index) const {
+  if (index < 0 || index >= entryCount()) return Entry();
+  const long long page = index / kRowsPerPage;
+  const int row = static_cast<int>(index % kRowsPerPage);
+  if (row == 0) return Entry::pageHeader(page + 1);
+  if (row == 1) return Entry(" ");
+  const auto& firstRow = layout_.pageFirstRow;
+  if (page + 1 >= static_cast<long long>(firstRow.size())) return Entry();
+  const std::uint64_t textRow = firstRow[page] + static_cast<std::uint64_t>(row - 2);
+  if (textRow >= firstRow[page + 1]) return Entry();
+
+  // A line ends at its first LF or CR; the CR is looked for only up to the LF, so a file
+  // without any CR is not searched to its end.
+  const std::string_view text = *layout_.bytes;
+  const std::size_t start = layout_.rowStarts[textRow];
+  const std::string_view rest = text.substr(start);
+  const std::size_t lf = rest.find('\n');
+  const std::string_view line = rest.substr(0, lf);
+  return Entry(line.substr(0, line.find('\r')));
+}
+
+Entry Book::entryAtRounded(double index) const {
   const double rounded = roundHalfEven(index);
-  if (!(rounded >= 0) || rounded >= static_cast<double>(lines_.size())) return kEmptyEntry;
-  return lines_[static_cast<std::size_t>(rounded)];
+  if (!(rounded >= 0) || rounded >= static_cast<double>(entryCount())) return Entry();
+  return entry(static_cast<long long>(rounded));
+}
+
+std::span<const Entry> Book::pageList(Side side) const {
+  if (!pagesShown_) return {};
+  return pageLists_[static_cast<int>(side)];
 }
 
 long long Book::pageCount() const { return static_cast<long long>(highestPage()); }
 
 void Book::PagesShow() {
-  auto& left = pageLists_[static_cast<int>(Side::Left)];
-  auto& right = pageLists_[static_cast<int>(Side::Right)];
-  left.clear();
-  right.clear();
+  pagesShown_ = false;
+  pageListBytes_ = layout_.bytes;
   const auto page = readNumber(pageField_);
   if (!page) return;
 
   // An even page stands on the left, an odd one on the right; its partner T + 1 − P
   // is found from the line count, which is one less than 36·T.
   const double start = kRowsPerPage * (*page - 1);
-  auto& own = isWhole(*page / 2) ? left : right;
-  auto& partner = &own == &left ? right : left;
-  for (int row = 0; row < kRowsPerPage; ++row) own.push_back(entryAt(start + row));
+  auto& own = pageLists_[static_cast<int>(isWhole(*page / 2) ? Side::Left : Side::Right)];
+  auto& partner = &own == &pageLists_[0] ? pageLists_[1] : pageLists_[0];
+  for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row);
   const double partnerStart =
       static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1;
-  for (int row = 0; row < kRowsPerPage; ++row) partner.push_back(entryAt(partnerStart + row));
+  for (int row = 0; row < kRowsPerPage; ++row) {
+    partner[row] = entryAtRounded(partnerStart + row);
+  }
+  pagesShown_ = true;
 }
 
 double Book::highestPage() const {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "booklet/entry.h"
 
 namespace booklet {
 
@@ -26,6 +31,10 @@ struct LoadFailure {
 // A book laid out as folded sheets: the book line list, the line count, the page field
 // and the two page lists of the current sheet side. Page k of the list occupies entries
 // 36·(k−1) to 36·(k−1)+35; a book has a multiple of four pages.
+//
+// The book holds its file's bytes once, with the start of every text line and the first
+// text line of every page. Headers and blank entries are made when they are read, so a
+// page break or an empty line costs no memory of its own.
 class Book {
  public:
   // Lays the book out again from its file. With no file chosen, only the line count
@@ -50,31 +59,46 @@ class Book {
   void ApplyTypedPage();
 
   const std::string& bookFilePath() const { return bookFilePath_; }
-  const std::vector<std::string>& lines() const { return lines_; }
   std::optional<long long> lineCount() const { return lineCount_; }
   const std::string& pageField() const { return pageField_; }
   void setPageField(std::string text) { pageField_ = std::move(text); }
-  const std::vector<std::string>& pageList(Side side) const {
-    return pageLists_[static_cast<int>(side)];
-  }
 
-  // Returns the entry at a list index, rounded half to even; an empty entry below 0
-  // and past the end.
-  const std::string& entryAt(double index) const;
+  // The number of entries of the book line list: 36·T − 1 once a book is laid out.
+  long long entryCount() const;
+
+  // Returns the entry at an index of the book line list; an empty entry below 0 and past
+  // the end.
+  Entry entry(long long index) const;
+
+  // The 36 entries of a page list, or none when the page field held no number.
+  std::span<const Entry> pageList(Side side) const;
 
   // Returns the total page count T of the laid-out book (0 before any load).
   long long pageCount() const;
 
  private:
-  void layOut(std::string_view bytes);
+  struct Layout {
+    std::shared_ptr<const std::string> bytes;
+    std::vector<std::uint64_t> rowStarts;     // where each text row begins in bytes
+    std::vector<std::uint64_t> pageFirstRow;  // each page's first text row, then the end
+    long long totalPages = 0;
+  };
+  using PageList = std::array<Entry, kRowsPerPage>;
+
+  static Layout layOut(std::shared_ptr<const std::string> bytes);
+  Entry entryAtRounded(double index) const;
   double highestPage() const;
   bool stepPage(double step);
 
   std::string bookFilePath_;
-  std::vector<std::string> lines_;
+  Layout layout_;
   std::optional<long long> lineCount_;
   std::string pageField_ = "1";
-  std::array<std::vector<std::string>, 2> pageLists_;
+  std::array<PageList, 2> pageLists_;
+  bool pagesShown_ = false;
+  // The bytes the page lists' lines point into; they outlive a new load until the next
+  // PagesShow.
+  std::shared_ptr<const std::string> pageListBytes_;
 };
 
 }  // namespace booklet

@@ -27,14 +27,20 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
   if (!loadRequestedBook(request, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::List) {
-    for (const std::string& line : book.lines()) out << line << '\n';
+    const long long count = book.entryCount();
+    for (long long i = 0; i < count; ++i) {
+      const booklet::Entry entry = book.entry(i);
+      const std::string_view text = entry.text();
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.put('\n');
+    }
   } else {
     book.setPageField(request.page);
     book.ApplyTypedPage();
     const auto& left = book.pageList(booklet::Side::Left);
     const auto& right = book.pageList(booklet::Side::Right);
     for (std::size_t row = 0; row < left.size(); ++row) {
-      out << left[row] << '\t' << right[row] << '\n';
+      out << left[row].text() << '\t' << right[row].text() << '\n';
     }
   }
   out.flush();

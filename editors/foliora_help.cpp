@@ -1,10 +1,13 @@
 #include "editors/foliora_help.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "booklet/book.h"
+#include "booklet/file_bytes.h"
+#include "textfile/entry_text.h"
 #include "toolkit/activation_tracker.h"
-#include "textfile/text_file.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
 
@@ -31,10 +34,14 @@ FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<vo
 
 void FolioraHelp::activate() {
   lstHelp->clear();
-  textfile::TextFileFailure failure;
-  if (const auto file = textfile::readTextLines(helpFilePath_(), failure)) {
-    lstHelp->addItems(file->lines);
-  } else {
-    lstHelp->addItem(failure.message);
+  const std::string path = helpFilePath_().toStdString();
+  if (!QFileInfo::exists(QString::fromStdString(path))) return;
+  std::string bytes;
+  if (const auto reason = booklet::readFileBytes(path, bytes)) {
+    lstHelp->addItem(QString::fromStdString(booklet::LoadFailure{path, *reason}.message()));
+    return;
   }
+  // Each line is decoded on its own, as the book's lines and the help editor decode them.
+  booklet::LineReader reader(bytes);
+  while (reader.hasMore()) lstHelp->addItem(textfile::entryDisplayText(reader.next()));
 }

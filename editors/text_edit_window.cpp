@@ -7,8 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextBlock>
 
-#include "textfile/text_file.h"
+#include "booklet/book.h"
+#include "booklet/file_bytes.h"
+#include "textfile/user_file_writer.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
@@ -77,9 +80,7 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
   toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
 }
 
-bool TextEditWindow::hasUnsavedChanges() const {
-  return holdsFileText_ && TextDisplay->document()->isModified();
-}
+bool TextEditWindow::hasUnsavedChanges() const { return TextDisplay->document()->isModified(); }
 
 bool TextEditWindow::setCurrentFile(const QString& path) {
   if (path == currentFile_) return true;
@@ -88,7 +89,7 @@ bool TextEditWindow::setCurrentFile(const QString& path) {
   lblCurrentFile->setText(path);
   // The text belongs to the old file: the next activation must read the new one.
   TextDisplay->document()->setModified(false);
-  holdsFileText_ = false;
+  state_ = FileState::NotRead;
   return true;
 }
 
@@ -118,40 +119,98 @@ void TextEditWindow::activate() {
 void TextEditWindow::load() {
   const QString source = textSource_ ? textSource_() : currentFile_;
   const QFileInfo info(source);
-  if (info.exists() && info.isFile() && info.size() > kSizeLimit) {
-    holdsFileText_ = false;
+  if (info.isFile() && info.size() > kSizeLimit) {
+    // Nothing of the refused file can be edited, so no typing can be lost with it.
+    showFileText({}, FileState::TooLarge);
     dialogs_.showMessage(this, QStringLiteral("The file is too large to open."),
                          QStringLiteral("Foliora"), toolkit::kOkOnly);
     return;
   }
-  textfile::TextFileFailure failure;
-  const auto file = textfile::readTextLines(source, failure);
-  if (!file) {
-    holdsFileText_ = false;
-    dialogs_.showMessage(this, failure.message, {}, toolkit::kExclamation);
+  std::string bytes;
+  if (const auto reason = booklet::readFileBytes(source.toStdString(), bytes, kSizeLimit)) {
+    // The user may type the file anew; until then Save has nothing to write.
+    unreadable_ = QString::fromStdString(*reason);
+    file_ = textfile::EditedTextFile();
+    savedAtRead_ = source == currentFile_ ? std::nullopt : currentFileBytes();
+    showFileText({}, FileState::Unreadable);
+    report(QString::fromStdString(booklet::LoadFailure{source.toStdString(), *reason}.message()));
     return;
   }
-  encoding_ = file->encoding;
-  TextDisplay->setPlainText(file->lines.join(QLatin1Char('\n')));
+  file_ = textfile::EditedTextFile(std::move(bytes));
+  savedAtRead_ = source == currentFile_ ? std::optional(file_.bytesRead()) : currentFileBytes();
+  showFileText(file_.shownLines(), FileState::Read);
+}
+
+std::optional<std::string> TextEditWindow::currentFileBytes() const {
+  std::string bytes;
+  if (booklet::readFileBytes(currentFile_.toStdString(), bytes, kSizeLimit)) return std::nullopt;
+  return bytes;
+}
+
+void TextEditWindow::showFileText(const QStringList& lines, FileState state) {
+  state_ = state;
+  TextDisplay->setReadOnly(state == FileState::TooLarge);
+  TextDisplay->setPlainText(lines.join(QLatin1Char('\n')));
   TextDisplay->document()->setModified(false);
-  holdsFileText_ = true;
+}
+
+QStringList TextEditWindow::shownLines() const {
+  // The blocks hold the lines as typed; the plain text would turn no-break spaces into spaces.
+  QStringList lines;
+  for (QTextBlock block = TextDisplay->document()->begin(); block.isValid(); block = block.next()) {
+    lines << block.text();
+  }
+  return lines;
 }
 
 bool TextEditWindow::save() {
-  if (!holdsFileText_) return false;
-  textfile::TextFileFailure failure;
-  const QStringList lines = TextDisplay->toPlainText().split(QLatin1Char('\n'));
-  const auto written = textfile::writeTextLines(currentFile_, lines, encoding_, failure);
-  if (!written) {
-    dialogs_.showMessage(this, failure.message, {}, toolkit::kExclamation);
+  switch (state_) {
+    case FileState::TooLarge:
+      report(tr("Nothing was saved: the file is too large to open."));
+      return false;
+    case FileState::Unreadable:
+    case FileState::NotRead:
+      if (!hasUnsavedChanges()) {
+        report(
+            tr("Nothing was saved: \"%1\" could not be read (%2).").arg(currentFile_, unreadable_));
+        return false;
+      }
+      break;
+    case FileState::Read:
+      break;
+  }
+  textfile::EditedBytes edited = file_.bytesFor(shownLines());
+  if (edited.unwritable) {
+    report(edited.unwritable->message());
     return false;
   }
-  encoding_ = *written;
+  if (!changedOnDiskIsToBeReplaced()) return false;
+  if (const auto failure = textfile::writeUserFile(currentFile_.toStdString(), edited.bytes)) {
+    report(QString::fromStdString(*failure));
+    return false;
+  }
+  // What was written is now what was read: the next save compares with it.
+  savedAtRead_ = edited.bytes;
+  file_ = textfile::EditedTextFile(std::move(edited.bytes));
+  state_ = FileState::Read;
   TextDisplay->document()->setModified(false);
   setWindowTitle(QString::fromLatin1(config_.caption) + QLatin1Char(' ') + currentFile_ +
                  QStringLiteral(" - Saved ") + toolkit::timeStamp(clock_.currentTime()));
   if (afterSave_) afterSave_();
   return true;
+}
+
+bool TextEditWindow::changedOnDiskIsToBeReplaced() {
+  return currentFileBytes() == savedAtRead_ ||
+         dialogs_.askOkCancel(this,
+                              tr("\"%1\" has changed on disk since it was read. Replace it with "
+                                 "the text in this window?")
+                                  .arg(currentFile_),
+                              {}, toolkit::kExclamation);
+}
+
+void TextEditWindow::report(const QString& text) {
+  dialogs_.showMessage(this, text, {}, toolkit::kExclamation);
 }
 
 void TextEditWindow::closeEvent(QCloseEvent* event) {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string>
 
-#include "textfile/entry_text.h"
+#include "textfile/edited_text_file.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -33,7 +35,7 @@ extern const EditorConfig kBookTextEditor;
 extern const EditorConfig kHelpEditor;
 
 // A window that edits a whole text file in one text box and saves it back with CRLF line
-// ends, in the encoding the file was read in.
+// ends. Lines the user left alone are written back byte for byte; see EditedTextFile.
 class TextEditWindow : public QWidget {
   Q_OBJECT
 
@@ -64,8 +66,10 @@ class TextEditWindow : public QWidget {
   // Reads the file into the text box, unless the text holds unsaved changes.
   void activate();
 
-  // Writes the text to the file; does nothing while the editor holds no text of its file.
-  // Returns whether the file now holds the text.
+  // Writes the text to the file. Writes nothing, and says why, when the file was refused
+  // for its size, when it could not be read and nothing was typed since, when a typed
+  // character cannot be written, or when the user chooses to keep a file that changed on
+  // disk since it was read. Returns whether the file now holds the text.
   bool save();
 
   // Asks what to do with unsaved changes before the window goes away; returns false when
@@ -76,7 +80,15 @@ class TextEditWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What the text box holds of the current file.
+  enum class FileState { NotRead, Read, Unreadable, TooLarge };
+
   void load();
+  void showFileText(const QStringList& lines, FileState state);
+  QStringList shownLines() const;
+  std::optional<std::string> currentFileBytes() const;
+  bool changedOnDiskIsToBeReplaced();
+  void report(const QString& text);
 
   const EditorConfig& config_;
   toolkit::Dialogs& dialogs_;
@@ -86,8 +98,12 @@ class TextEditWindow : public QWidget {
   std::function<QString()> textSource_;
 
   QString currentFile_;
-  bool holdsFileText_ = false;  // false after a refused or unreadable file
-  textfile::TextEncoding encoding_ = textfile::TextEncoding::Utf8;
+  FileState state_ = FileState::NotRead;
+  QString unreadable_;  // why the file could not be read
+  textfile::EditedTextFile file_;
+  // What the file being edited held when the text was read (nothing when it could not be
+  // read); Save asks before it replaces anything else.
+  std::optional<std::string> savedAtRead_;
 
   QPlainTextEdit* TextDisplay;
   QPushButton* cmdSave;

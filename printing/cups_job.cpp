@@ -13,6 +13,14 @@ PageArea fallbackArea() { return *paperNamed("A4"); }
 
 bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
+// The scheduler's reason for the last failure, without a closing full stop: it goes into
+// sentences of our own.
+QString schedulerReason() {
+  QString reason = QString::fromUtf8(cupsLastErrorString()).trimmed();
+  if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+  return reason;
+}
+
 }  // namespace
 
 PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
@@ -72,6 +80,9 @@ bool CupsJobSink::startJob() {
                                                CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
     optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
   }
+  // The document is laid out on the printer's own printable area already: scaling it to fit
+  // would move every line off its place.
+  optionCount = cupsAddOption("print-scaling", "none", optionCount, &options);
   const QByteArray title = title_.toUtf8();
   const ipp_status_t created = cupsCreateDestJob(http, dest, queue_->info(), &jobId_,
                                                  title.constData(), optionCount, options);
@@ -79,13 +90,13 @@ bool CupsJobSink::startJob() {
   if (!succeeded(created) || jobId_ <= 0) {
     jobId_ = 0;
     error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
-                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+                 .arg(queue_->name(), schedulerReason());
     return false;
   }
   if (cupsStartDestDocument(http, dest, queue_->info(), jobId_, title.constData(), CUPS_FORMAT_PDF,
                             0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
     error_ = QStringLiteral("The printer \"%1\" did not take the document: %2")
-                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+                 .arg(queue_->name(), schedulerReason());
     abandon();
     return false;
   }
@@ -98,7 +109,7 @@ bool CupsJobSink::write(const char* data, std::size_t size) {
   if (!sending_ && !startJob()) return false;
   if (cupsWriteRequestData(queue_->connection(), data, size) != HTTP_STATUS_CONTINUE) {
     error_ = QStringLiteral("The document could not be sent to the printer \"%1\": %2")
-                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+                 .arg(queue_->name(), schedulerReason());
     abandon();
     return false;
   }
@@ -112,7 +123,7 @@ bool CupsJobSink::finish() {
       cupsFinishDestDocument(queue_->connection(), queue_->destination(), queue_->info());
   if (!succeeded(status)) {
     error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
-                 .arg(queue_->name(), QString::fromUtf8(cupsLastErrorString()));
+                 .arg(queue_->name(), schedulerReason());
     const int job = jobId_;
     jobId_ = 0;
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_->destination()->name, job, 0);

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -131,6 +132,15 @@ int FontCatalog::fallbackFor(char32_t c, int typeface) {
   const auto key = std::make_pair(typeface, c);
   if (const auto found = fallbacks_.find(key); found != fallbacks_.end()) return found->second;
   int id = kNoFont;
+  // A fallback font already taken for a character of the same script most likely has this
+  // one too, and asking it is far quicker than asking fontconfig.
+  for (const int font : fallbackFonts_) {
+    std::uint32_t glyph;
+    if (fonts_[std::size_t(font)]->glyphOf(c, glyph)) {
+      fallbacks_.emplace(key, font);
+      return font;
+    }
+  }
   // Asking with the typeface's own family and weight puts faces like it first.
   const auto& [family, bold] = requests_[typeface];
   eachCandidate(family, bold, c, [&](const std::string& file, unsigned index) {
@@ -140,6 +150,10 @@ int FontCatalog::fallbackFor(char32_t c, int typeface) {
     id = font;
     return true;
   });
+  if (id != kNoFont && id != typeface &&
+      std::find(fallbackFonts_.begin(), fallbackFonts_.end(), id) == fallbackFonts_.end()) {
+    fallbackFonts_.push_back(id);
+  }
   fallbacks_.emplace(key, id);
   return id;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "printing/pdf_font.h"
@@ -61,7 +60,6 @@ class FontCatalog {
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
-  int fontCount() const { return int(fonts_.size()); }
 
  private:
   int fontFor(char32_t c, int typeface, int previous);
@@ -78,6 +76,7 @@ class FontCatalog {
   std::map<std::pair<QString, bool>, int> typefaces_;
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
   std::map<std::pair<int, char32_t>, int> fallbacks_;
+  std::vector<int> fallbackFonts_;  // in the order they were first taken
   hb_buffer_t* buffer_;
 };
 

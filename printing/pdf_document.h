@@ -27,8 +27,6 @@ class PdfDocument {
   bool beginPage();
   std::string& content() { return content_; }
   bool endPage();
-  bool pageOpen() const { return pageOpen_; }
-  std::size_t pageCount() const { return pages_.size(); }
 
   // Returns the number n of the resource name /Fn under which a font of the catalog shows.
   int fontResource(int font);

@@ -39,7 +39,6 @@ std::unique_ptr<PdfFont> PdfFont::open(const std::string& file, unsigned index) 
   if (!blob) return nullptr;
   std::unique_ptr<PdfFont> font(new PdfFont);
   font->file_ = file;
-  font->index_ = index;
   font->blob_ = blob;
   font->face_ = hb_face_create(blob, index);
   if (hb_face_get_glyph_count(font->face_) == 0) return nullptr;

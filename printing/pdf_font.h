@@ -30,7 +30,6 @@ class PdfFont {
   bool isCff() const { return cff_; }
   const std::string& postScriptName() const { return postScriptName_; }
   const std::string& file() const { return file_; }
-  unsigned faceIndex() const { return index_; }
 
   // Finds the glyph the font maps a character to; false when it has none.
   bool glyphOf(char32_t c, std::uint32_t& glyph) {
@@ -61,7 +60,6 @@ class PdfFont {
   // Records that a glyph was shown for the given text (empty when it stands for none).
   void use(std::uint32_t glyph, const char16_t* text, std::size_t length);
   void use(std::uint32_t glyph, char32_t c);
-  bool anyUsed() const { return usedCount_ > 0; }
   // The glyphs shown, ascending, and what text each stands for.
   std::vector<std::uint32_t> usedGlyphs() const;
   const std::u16string* textOf(std::uint32_t glyph) const;
@@ -84,7 +82,6 @@ class PdfFont {
   static constexpr std::uint32_t kNoGlyph = 0xFFFFFFFF;
 
   std::string file_;
-  unsigned index_ = 0;
   hb_blob_t* blob_ = nullptr;
   hb_face_t* face_ = nullptr;
   hb_font_t* font_ = nullptr;

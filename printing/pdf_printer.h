@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <map>
 #include <memory>
 
 #include "printing/font_catalog.h"
@@ -46,7 +45,6 @@ class PdfPrinter : public Printer {
 
  protected:
   void setError(const QString& error);
-  const PageArea& area() const { return area_; }
 
  private:
   int typeface(const QString& name, bool bold);

@@ -15,10 +15,10 @@ constexpr double kVertOffset = 1;
 constexpr double kFac = 250;
 constexpr int kRows = booklet::kRowsPerPage;
 
-QStringList decoded(const std::vector<std::string>& entries) {
+QStringList decoded(std::span<const booklet::Entry> entries) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const std::string& entry : entries) texts << textfile::decodeText(entry);
+  for (const booklet::Entry& entry : entries) texts << textfile::decodeText(entry.text());
   return texts;
 }
 

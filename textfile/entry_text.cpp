@@ -1,13 +1,13 @@
 #include "textfile/entry_text.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
+#include <algorithm>
 
 namespace textfile {
 
 TextEncoding detectEncoding(std::string_view bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return utf8.hasError() ? TextEncoding::Latin1 : TextEncoding::Utf8;
+  return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8() ? TextEncoding::Utf8
+                                                                             : TextEncoding::Latin1;
 }
 
 QString decodeText(std::string_view bytes, TextEncoding encoding) {
@@ -26,6 +26,31 @@ QString decodeText(std::string_view bytes) {
   }
   if (ascii) return QString::fromLatin1(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
   return decodeText(bytes, detectEncoding(bytes));
+}
+
+QString entryDisplayText(std::string_view bytes) {
+  // Every character takes one to four bytes, so the bytes past four times the limit are
+  // never shown; the encoding is still told from the whole entry, as decodeText tells it.
+  constexpr std::size_t kMostBytesShown = 4 * kShownEntryCharacters;
+  if (bytes.size() <= kShownEntryCharacters) return expandTabs(decodeText(bytes));
+  const TextEncoding encoding = detectEncoding(bytes);
+  std::size_t end = std::min(bytes.size(), kMostBytesShown);
+  if (encoding == TextEncoding::Latin1) {
+    end = std::min<std::size_t>(end, kShownEntryCharacters);
+  } else {
+    // Counts characters by their first bytes; continuation bytes look like 10xxxxxx.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+      if ((static_cast<unsigned char>(bytes[i]) & 0xc0) != 0x80 &&
+          ++characters > kShownEntryCharacters) {
+        end = i;
+        break;
+      }
+    }
+  }
+  QString shown = expandTabs(decodeText(bytes.substr(0, end), encoding));
+  if (end < bytes.size()) shown += QChar(0x2026);
+  return shown;
 }
 
 QByteArray encodeText(const QString& text, TextEncoding encoding) {

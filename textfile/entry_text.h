@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <string_view>
 
 namespace textfile {
@@ -16,6 +17,14 @@ QString decodeText(std::string_view bytes);
 
 // Decodes bytes in the given encoding.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
+
+// The most characters of one entry that a list shows; the rest is cut, since shaping a line
+// of a megabyte on every repaint would stall the window for seconds.
+inline constexpr std::size_t kShownEntryCharacters = 400;
+
+// Returns an entry as a list shows it: decoded as decodeText does, cut after
+// kShownEntryCharacters characters with "…" where it goes on, tabs expanded.
+QString entryDisplayText(std::string_view bytes);
 
 // Encodes text back into the bytes of the given encoding.
 QByteArray encodeText(const QString& text, TextEncoding encoding);

@@ -1,8 +1,13 @@
 #include "toolkit/dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 namespace toolkit {
@@ -29,11 +34,39 @@ QString shownAsLines(QString text) {
   return text;
 }
 
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& text,
+                                            const QString& caption, int style,
+                                            QMessageBox::StandardButtons buttons) {
+  const QString title = captionOrTitle(caption);
+  auto box = std::make_unique<QMessageBox>(
+      style == kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon, title, shownAsLines(text),
+      buttons, parent);
+  // File lines such as "<name@example.org>" would otherwise be read as markup.
+  box->setTextFormat(Qt::PlainText);
+  // The box sizes itself to its text alone; an empty text would cut the caption off. The
+  // caption shares the title bar with the icon and the window buttons.
+  constexpr int kTitleBarExtras = 160;
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtras;
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
+}
+
 void QtDialogs::showMessage(QWidget* parent, const QString& text, const QString& caption,
                             int style) {
-  QMessageBox box(style == kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  captionOrTitle(caption), shownAsLines(text), QMessageBox::Ok, parent);
-  box.exec();
+  makeMessageBox(parent, text, caption, style, QMessageBox::Ok)->exec();
+}
+
+bool QtDialogs::askOkCancel(QWidget* parent, const QString& text, const QString& caption,
+                            int style) {
+  const auto box =
+      makeMessageBox(parent, text, caption, style, QMessageBox::Ok | QMessageBox::Cancel);
+  box->setDefaultButton(QMessageBox::Ok);
+  return box->exec() == QMessageBox::Ok;
 }
 
 std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent, const QString& initialDirectory,

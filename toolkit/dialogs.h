@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -27,6 +29,10 @@ class Dialogs {
   virtual void showMessage(QWidget* parent, const QString& text, const QString& caption,
                            int style) = 0;
 
+  // Shows a modal question with OK and Cancel buttons; returns true for OK.
+  virtual bool askOkCancel(QWidget* parent, const QString& text, const QString& caption,
+                           int style) = 0;
+
   // Shows the file-open dialog with a filter written as "description|pattern" pairs;
   // returns the chosen file, or nothing when the dialog was cancelled.
   virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
@@ -41,10 +47,18 @@ class QtDialogs : public Dialogs {
  public:
   void showMessage(QWidget* parent, const QString& text, const QString& caption,
                    int style) override;
+  bool askOkCancel(QWidget* parent, const QString& text, const QString& caption,
+                   int style) override;
   std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
                                           const QString& filter) override;
   UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& what) override;
 };
+
+// Makes the message box that showMessage and askOkCancel show: the text as plain text, exactly
+// as given apart from its line ends, in a box wide enough for its caption.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& text,
+                                            const QString& caption, int style,
+                                            QMessageBox::StandardButtons buttons);
 
 // Returns the caption itself, or the program's title when it is empty.
 QString captionOrTitle(const QString& caption);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "toolkit/program_icon.h"
+#include "toolkit/screen_fit.h"
 #include "toolkit/twips.h"
 
 namespace toolkit {
@@ -21,9 +22,12 @@ void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTw
                          Qt::MSWindowsFixedSizeDialogHint);
   const double dpi = logicalDpi(window);
   window->setFixedSize(twipsToPixels(insideWidthTwips, dpi), twipsToPixels(insideHeightTwips, dpi));
+  keepOnScreen(window);
 }
 
 void showModeless(QWidget* window) {
+  // A minimised window would stay an icon: show() alone does not restore it.
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();

@@ -11,11 +11,13 @@ class QWidget;
 namespace toolkit {
 
 // Gives a top-level window its caption, the program's icon and a fixed single border with
-// no minimize or maximize box; its inside area measures the given twips.
+// no minimize or maximize box; its inside area measures the given twips. The window is kept
+// on the available area of its screen.
 void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
                       int insideHeightTwips);
 
-// Shows a window modeless: makes it visible, brings it to the front and activates it.
+// Shows a window modeless: makes it visible (restoring it when minimised), brings it to the
+// front and activates it.
 void showModeless(QWidget* window);
 
 // Keeps the whole text of a small single-line field in view: whenever the text is wider than

@@ -275,4 +275,55 @@ TEST_F(Navigation, LargeBookListsEveryEntryWithoutWidgetItems) {
   EXPECT_EQ(pageField()->font().pointSizeF(), window->font().pointSizeF());
 }
 
+TEST_F(Navigation, ClickThatKeepsThePageLeavesTheFieldAlone) {
+  loadBook(numberedLines(101));  // eight pages
+  typePage("3");
+  clickPageField();
+  ASSERT_EQ(headerOf(1), "Page  3");
+  const QPoint inField = pageField()->rect().center();
+
+  // A double-click selects the page; its button's release applies it, and typing replaces it.
+  pageField()->selectAll();
+  QTest::mouseRelease(pageField(), Qt::LeftButton, {}, inField);
+  EXPECT_EQ(pageField()->selectedText(), "3");
+  QTest::keyClicks(pageField(), "5");
+  EXPECT_EQ(pageField()->text(), "5");
+
+  pageField()->setCursorPosition(0);
+  QTest::mouseRelease(pageField(), Qt::LeftButton, {}, inField);
+  EXPECT_EQ(headerOf(1), "Page  5");
+  EXPECT_EQ(pageField()->cursorPosition(), 0);
+}
+
+TEST_F(Navigation, TextThatIsNoPageRefreshesNothing) {
+  loadBook(numberedLines(101));
+  pageList(0)->setCurrentRow(5);
+  pageList(1)->setCurrentRow(7);
+  typePage("abc");
+  clickPageField();
+  click("cmdPreviousPage");
+  click("cmdNextPage");
+  EXPECT_EQ(pageField()->text(), "abc");
+  EXPECT_EQ(pageList(0)->currentRow(), 5);
+  EXPECT_EQ(pageList(1)->currentRow(), 7);
+  EXPECT_EQ(headerOf(1), "Page  1");
+}
+
+TEST_F(LoadTextFile, MegabyteLineIsShownCutToAFewHundredCharacters) {
+  loadBook("short\n" + std::string(1 << 20, 'w') + "\n");
+  const QAbstractItemModel* lines = control<QListView>("LstText")->model();
+  const QString shown = lines->data(lines->index(3, 0)).toString();
+  EXPECT_TRUE(shown.startsWith("wwww"));
+  EXPECT_LT(shown.size(), 1000);
+  EXPECT_EQ(pageList(1)->item(3)->text(), shown);
+}
+
+TEST_F(StartUp, PathFieldIsDrawnAboveTheBookLineList) {
+  const QLineEdit* path = control<QLineEdit>("txtBookTextFile");
+  const QPoint overlap(10, path->geometry().bottom());
+  ASSERT_TRUE(control<QWidget>("LstText")->geometry().contains(overlap));
+  const QWidget* top = window->centralWidget()->childAt(overlap);
+  EXPECT_TRUE(top == path || path->isAncestorOf(top));
+}
+
 }  // namespace

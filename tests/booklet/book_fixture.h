@@ -31,8 +31,24 @@ class BookTest : public testing::Test {
   // Returns the 36 entries of page k, as the sheet view reads them.
   static std::vector<std::string> page(const Book& book, long long k) {
     std::vector<std::string> entries;
-    for (long long i = 36 * (k - 1); i < 36 * k; ++i) entries.push_back(book.entryAt(double(i)));
+    for (long long i = 36 * (k - 1); i < 36 * k; ++i) entries.push_back(text(book.entry(i)));
     return entries;
+  }
+
+  // Returns every entry of the book line list.
+  static std::vector<std::string> allEntries(const Book& book) {
+    std::vector<std::string> entries;
+    for (long long i = 0; i < book.entryCount(); ++i) entries.push_back(text(book.entry(i)));
+    return entries;
+  }
+
+  static std::string text(const Entry& entry) { return std::string(entry.text()); }
+
+  // Returns the texts of a page list.
+  static std::vector<std::string> texts(std::span<const Entry> entries) {
+    std::vector<std::string> result;
+    for (const Entry& entry : entries) result.push_back(text(entry));
+    return result;
   }
 
   // Returns a page of a header and the given text lines, the rest empty.

@@ -10,12 +10,13 @@ using LoadFile = BookTest;
 
 TEST_F(LoadFile, OneLineBookHasFourPagesAnd143Entries) {
   const Book book = loaded("Hello\r\n");
-  EXPECT_EQ(book.lines().size(), 143u);
+  EXPECT_EQ(book.entryCount(), 143);
   EXPECT_EQ(book.lineCount(), 143);
   EXPECT_EQ(book.pageCount(), 4);
   EXPECT_EQ(page(book, 1), expectedPage(1, {"Hello"}));
   for (int k = 2; k <= 4; ++k) EXPECT_EQ(page(book, k), expectedPage(k, {})) << "page " << k;
-  EXPECT_EQ(book.lines().back(), "");
+  EXPECT_EQ(text(book.entry(142)), "");
+  EXPECT_EQ(text(book.entry(143)), "");  // past the end
 }
 
 TEST_F(LoadFile, FirstLineIsAlwaysText) {
@@ -49,7 +50,7 @@ TEST_F(LoadFile, MarkerOnTheLastLineEndsTheText) {
 TEST_F(LoadFile, CommentsDoNotMoveLaterLines) {
   std::string withComments;
   for (int i = 1; i <= 80; ++i) withComments += "L" + std::to_string(i) + "\n# remark\n";
-  EXPECT_EQ(loaded(withComments).lines(), loaded(numberedLines(80)).lines());
+  EXPECT_EQ(allEntries(loaded(withComments)), allEntries(loaded(numberedLines(80))));
 }
 
 struct PageCountCase {
@@ -64,9 +65,9 @@ TEST_P(PageCount, FollowsFromTheTextLines) {
   const Book book = loaded(numberedLines(GetParam().textLines));
   EXPECT_EQ(book.pageCount(), GetParam().pages);
   EXPECT_EQ(book.lineCount(), 36 * GetParam().pages - 1);
-  EXPECT_EQ(static_cast<long long>(book.lines().size()), 36 * GetParam().pages - 1);
+  EXPECT_EQ(book.entryCount(), 36 * GetParam().pages - 1);
   for (long long k = 1; k <= GetParam().pages; ++k) {
-    EXPECT_EQ(book.entryAt(double(36 * (k - 1))), "Page  " + std::to_string(k));
+    EXPECT_EQ(text(book.entry(36 * (k - 1))), "Page  " + std::to_string(k));
   }
 }
 
@@ -96,17 +97,17 @@ TEST_F(LoadFile, EntriesKeepTheFileBytes) {
 TEST_F(LoadFile, EmptyFileLoadsAsOneEmptyLine) {
   const Book book = loaded("");
   EXPECT_EQ(book.pageCount(), 4);
-  EXPECT_EQ(book.lines(), loaded("\n").lines());
+  EXPECT_EQ(allEntries(book), allEntries(loaded("\n")));
   EXPECT_EQ(page(book, 1), expectedPage(1, {}));
 }
 
 TEST_F(LoadFile, ReloadGivesTheSameListAndCount) {
   Book book;
   ASSERT_FALSE(book.loadBook(write(numberedLines(150) + "#NP\nx\n")));
-  const auto lines = book.lines();
+  const auto lines = allEntries(book);
   const auto count = book.lineCount();
   ASSERT_FALSE(book.LoadFile());
-  EXPECT_EQ(book.lines(), lines);
+  EXPECT_EQ(allEntries(book), lines);
   EXPECT_EQ(book.lineCount(), count);
 }
 
@@ -114,7 +115,7 @@ TEST_F(LoadFile, UnreadableFileChangesNothing) {
   Book book;
   const std::string first = write("first\n");
   ASSERT_FALSE(book.loadBook(first));
-  const auto lines = book.lines();
+  const auto lines = allEntries(book);
 
   for (const std::string& bad : {(dir_.path() / "missing.txt").string(), dir_.path().string()}) {
     const auto failure = book.loadBook(bad);
@@ -122,7 +123,7 @@ TEST_F(LoadFile, UnreadableFileChangesNothing) {
     EXPECT_EQ(failure->path, bad);
     EXPECT_EQ(failure->message().rfind("Cannot read \"" + bad + "\": ", 0), 0u);
     EXPECT_EQ(book.bookFilePath(), first);
-    EXPECT_EQ(book.lines(), lines);
+    EXPECT_EQ(allEntries(book), lines);
     EXPECT_EQ(book.lineCount(), 143);
   }
 }
@@ -136,7 +137,7 @@ TEST_F(LoadFile, FileGoneSinceItsLoadKeepsThePreviousBook) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->reason, "No such file or directory");
   EXPECT_EQ(book.lineCount(), 143);
-  EXPECT_EQ(book.entryAt(2), "a");
+  EXPECT_EQ(text(book.entry(2)), "a");
 }
 
 TEST_F(LoadFile, EmptyPathZeroesTheCountAndKeepsTheList) {
@@ -144,7 +145,7 @@ TEST_F(LoadFile, EmptyPathZeroesTheCountAndKeepsTheList) {
   EXPECT_EQ(book.lineCount(), std::nullopt);
   EXPECT_FALSE(book.LoadFile());
   EXPECT_EQ(book.lineCount(), 0);
-  EXPECT_TRUE(book.lines().empty());
+  EXPECT_EQ(book.entryCount(), 0);
 }
 
 }  // namespace

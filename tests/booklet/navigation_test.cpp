@@ -67,25 +67,25 @@ TEST_F(Navigation, TypedFiveOnAnEightPageBookShowsPagesFourAndFive) {
   Book book = loaded(numberedLines(101));
   book.setPageField("5");
   book.ApplyTypedPage();
-  EXPECT_EQ(book.pageList(Side::Left), page(book, 4));
-  EXPECT_EQ(book.pageList(Side::Right), page(book, 5));
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, 4));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), page(book, 5));
 }
 
 TEST_F(Navigation, MovesRefreshTheSheetSide) {
   Book book = loaded(numberedLines(101));
   book.NextPage();
-  EXPECT_EQ(book.pageList(Side::Left), page(book, 2));
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, 2));
   book.PreviousPage();
-  EXPECT_EQ(book.pageList(Side::Right), page(book, 1));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), page(book, 1));
 }
 
 TEST_F(Navigation, TypedTextRefreshesNothing) {
   Book book = loaded(numberedLines(101));
   book.PagesShow();
-  const auto left = book.pageList(Side::Left);
+  const auto left = texts(book.pageList(Side::Left));
   book.setPageField("x");
   book.ApplyTypedPage();
-  EXPECT_EQ(book.pageList(Side::Left), left);
+  EXPECT_EQ(texts(book.pageList(Side::Left)), left);
 }
 
 TEST_F(Navigation, NothingMovesBeforeAnyLoad) {

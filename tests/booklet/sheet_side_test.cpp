@@ -10,17 +10,17 @@ using PagesShow = BookTest;
 TEST_F(PagesShow, OneLineBookOnPageOneShowsPageFourBesidePageOne) {
   Book book = loaded("Hello\n");
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Left), expectedPage(4, {}));
-  EXPECT_EQ(book.pageList(Side::Right), expectedPage(1, {"Hello"}));
+  EXPECT_EQ(texts(book.pageList(Side::Left)), expectedPage(4, {}));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), expectedPage(1, {"Hello"}));
 }
 
 TEST_F(PagesShow, PageTwoOfAFourPageBookShowsPagesTwoAndThree) {
   Book book = loaded(numberedLines(80));
   book.setPageField("2");
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Left), page(book, 2));
-  EXPECT_EQ(book.pageList(Side::Right), page(book, 3));
-  EXPECT_EQ(book.pageList(Side::Right)[2], "L69");
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, 2));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), page(book, 3));
+  EXPECT_EQ(text(book.pageList(Side::Right)[2]), "L69");
 }
 
 struct SheetSideCase {
@@ -35,8 +35,8 @@ TEST_P(EightPageSheetSides, PairPagePWithItsPartner) {
   Book book = loaded(numberedLines(101));
   book.setPageField(std::to_string(GetParam().page));
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Left), page(book, GetParam().left));
-  EXPECT_EQ(book.pageList(Side::Right), page(book, GetParam().right));
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, GetParam().left));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), page(book, GetParam().right));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EightPageSheetSides,
@@ -65,8 +65,8 @@ TEST_F(PagesShow, PagesOutsideTheBookReadEmptyEntries) {
   book.setPageField("0");
   book.PagesShow();
   // Page 0 stands on the left and reads below the list; its partner is page 9, past the end.
-  EXPECT_EQ(book.pageList(Side::Left), std::vector<std::string>(36));
-  EXPECT_EQ(book.pageList(Side::Right), std::vector<std::string>(36));
+  EXPECT_EQ(texts(book.pageList(Side::Left)), std::vector<std::string>(36));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), std::vector<std::string>(36));
 }
 
 TEST_F(PagesShow, FractionalPagesRoundTheirIndexesHalfToEven) {
@@ -74,13 +74,13 @@ TEST_F(PagesShow, FractionalPagesRoundTheirIndexesHalfToEven) {
   // Page 1.5 starts at index 18 on the right; its partner starts at 287 − 54 + 1 = 234.
   book.setPageField("1.5");
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Right)[0], book.entryAt(18));
-  EXPECT_EQ(book.pageList(Side::Left)[0], book.entryAt(234));
+  EXPECT_EQ(text(book.pageList(Side::Right)[0]), text(book.entry(18)));
+  EXPECT_EQ(text(book.pageList(Side::Left)[0]), text(book.entry(234)));
   // Page 1.125 starts at index 4.5, which rounds to 4; 5.5 rounds to 6.
   book.setPageField("1.125");
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Right)[0], "L3");
-  EXPECT_EQ(book.pageList(Side::Right)[1], "L5");
+  EXPECT_EQ(text(book.pageList(Side::Right)[0]), "L3");
+  EXPECT_EQ(text(book.pageList(Side::Right)[1]), "L5");
 }
 
 TEST_F(PagesShow, FieldWithoutANumberLeavesBothListsEmpty) {
@@ -97,11 +97,21 @@ TEST_F(PagesShow, CalledTwiceLeavesTheSameLists) {
   Book book = loaded(numberedLines(200));
   book.setPageField("3");
   book.PagesShow();
-  const auto left = book.pageList(Side::Left);
-  const auto right = book.pageList(Side::Right);
+  const auto left = texts(book.pageList(Side::Left));
+  const auto right = texts(book.pageList(Side::Right));
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Left), left);
-  EXPECT_EQ(book.pageList(Side::Right), right);
+  EXPECT_EQ(texts(book.pageList(Side::Left)), left);
+  EXPECT_EQ(texts(book.pageList(Side::Right)), right);
+}
+
+TEST_F(PagesShow, PageListsKeepTheirTextUntilTheNextCallAfterAnotherLoad) {
+  Book book;
+  ASSERT_FALSE(book.loadBook(write("first book\n")));
+  book.PagesShow();
+  ASSERT_FALSE(book.loadBook(write("second\n")));
+  EXPECT_EQ(text(book.pageList(Side::Right)[2]), "first book");
+  book.PagesShow();
+  EXPECT_EQ(text(book.pageList(Side::Right)[2]), "second");
 }
 
 TEST_F(PagesShow, LargeBooksPassTheOld16BitIndexRange) {
@@ -109,12 +119,12 @@ TEST_F(PagesShow, LargeBooksPassTheOld16BitIndexRange) {
   const long long total = book.pageCount();
   book.setPageField(std::to_string(total - 1));  // an odd page near the end
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Right)[0], "Page  " + std::to_string(total - 1));
-  EXPECT_EQ(book.pageList(Side::Left)[0], "Page  2");
-  EXPECT_EQ(book.pageList(Side::Left)[2], "L35");
+  EXPECT_EQ(text(book.pageList(Side::Right)[0]), "Page  " + std::to_string(total - 1));
+  EXPECT_EQ(text(book.pageList(Side::Left)[0]), "Page  2");
+  EXPECT_EQ(text(book.pageList(Side::Left)[2]), "L35");
   book.setPageField("8824");
   book.PagesShow();
-  EXPECT_EQ(book.pageList(Side::Left)[19], "L300000");
+  EXPECT_EQ(text(book.pageList(Side::Left)[19]), "L300000");
 }
 
 }  // namespace

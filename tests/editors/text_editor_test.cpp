@@ -1,6 +1,12 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <csignal>
+#include <filesystem>
 
 #include "editors/text_edit_window.h"
 #include "tests/app/main_window_fixture.h"
@@ -30,6 +36,19 @@ class BookEditor : public MainWindowTest {
   }
   static QPlainTextEdit* textOf(QWidget* editor) {
     return testsupport::child<QPlainTextEdit>(editor, "TextDisplay");
+  }
+  // Types text at the end of a line (counted from 0); "\n" presses Return.
+  static void typeAtEndOfLine(QPlainTextEdit* text, int line, const QString& typed) {
+    QTextCursor cursor(text->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    text->setTextCursor(cursor);
+    for (const QChar c : typed) {
+      if (c == QLatin1Char('\n')) {
+        QTest::keyClick(text, Qt::Key_Return);
+      } else {
+        QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
   }
   static void clickSave(QWidget* editor) {
     QTest::mouseClick(testsupport::child<QPushButton>(editor, "cmdSave"), Qt::LeftButton);
@@ -102,9 +121,15 @@ TEST_F(BookEditor, SizeLimitIs65000Bytes) {
   EXPECT_EQ(dialogs.messages[0].caption, "Foliora");
   EXPECT_EQ(dialogs.messages[0].style, toolkit::kOkOnly);
 
-  // Neither Save nor Escape may write the text box's stale text over the refused file.
+  // Nothing of the refused file can be typed over, and Save says why it writes nothing.
+  EXPECT_TRUE(textOf(editor)->isReadOnly());
+  EXPECT_EQ(textOf(editor)->toPlainText(), "");
+  QTest::keyClicks(textOf(editor), "lost?");
+  EXPECT_FALSE(editor->hasUnsavedChanges());
   clickSave(editor);
   QTest::keyClick(textOf(editor), Qt::Key_Escape);
+  ASSERT_EQ(dialogs.messages.size(), 3u);
+  EXPECT_EQ(dialogs.messages[2].text, "Nothing was saved: the file is too large to open.");
   EXPECT_EQ(bytesOf(largePath), large);
   EXPECT_EQ(editor->windowTitle(), "Foliora Text Edit  " + largePath);
 }
@@ -116,7 +141,7 @@ TEST_F(BookEditor, FailedSaveKeepsTheOldFileAndSaysWhy) {
   chmod(path.toLocal8Bit().constData(), 0444);
   clickSave(editor);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, "Cannot save \"" + path + "\": the file is read-only");
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": the file is read-only");
   EXPECT_EQ(bytesOf(path), "kept\n");
   EXPECT_FALSE(editor->windowTitle().contains("Saved"));
   EXPECT_TRUE(editor->hasUnsavedChanges());
@@ -125,8 +150,33 @@ TEST_F(BookEditor, FailedSaveKeepsTheOldFileAndSaysWhy) {
   std::filesystem::remove_all(dir.path());
   clickSave(editor);
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot save \"" + path + "\": "));
+  EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot write \"" + path + "\": "));
   EXPECT_FALSE(editor->windowTitle().contains("Saved"));
+}
+
+TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
+  TextEditWindow* editor = openEditor("linked\n");
+  ASSERT_NE(editor, nullptr);
+  const std::string otherName = dir.path() / "other-name.txt";
+  ASSERT_EQ(link(path.toLocal8Bit().constData(), otherName.c_str()), 0);
+  QTest::keyClicks(textOf(editor), "still ");
+  clickSave(editor);
+  EXPECT_EQ(readBytes(otherName), "still linked\r\n");
+
+  // Past the limit the program is not killed: the signal is ignored, as the program does.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{20, limit.rlim_max};  // the old text fits, the new one does not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QTest::keyClicks(textOf(editor), "and longer ");
+  clickSave(editor);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": File too large");
+  EXPECT_EQ(bytesOf(path), "still linked\r\n");
+  EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
 TEST_F(BookEditor, ActivationReloadsACleanEditorAndKeepsTyping) {
@@ -142,20 +192,152 @@ TEST_F(BookEditor, ActivationReloadsACleanEditorAndKeepsTyping) {
   EXPECT_EQ(textOf(editor)->toPlainText(), "my typing changed on disk");
 }
 
-TEST_F(BookEditor, FilesAreSavedBackInTheEncodingTheyWereReadIn) {
+// A file as read, as saved without a change, and as saved after typing at the end of one line.
+struct FileCase {
+  const char* name;
+  std::string read;
+  QString shown;  // what the text box shows
+  std::string savedUnchanged;
+  int editedLine;
+  QString typed;
+  std::string savedEdited;
+};
+
+class EditorFiles : public BookEditor, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(EditorFiles, SaveWritesBackEveryLineTheUserLeftAlone) {
+  const FileCase& c = GetParam();
+  TextEditWindow* editor = openEditor(c.read);
+  ASSERT_NE(editor, nullptr);
+  QStringList blocks;  // the plain text would show a no-break space as a space
+  for (QTextBlock b = textOf(editor)->document()->begin(); b.isValid(); b = b.next()) {
+    blocks << b.text();
+  }
+  EXPECT_EQ(blocks.join('\n'), c.shown);
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), c.savedUnchanged);
+  typeAtEndOfLine(textOf(editor), c.editedLine, c.typed);
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), c.savedEdited);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.questions.empty());
+}
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorFiles,
+    testing::Values(FileCase{"NoBreakSpaceInUtf8",
+                             "a\xc2\xa0"
+                             "b\nc\n",
+                             u("a\u00a0b\nc"),
+                             "a\xc2\xa0"
+                             "b\r\nc\r\n",
+                             0, "!",
+                             "a\xc2\xa0"
+                             "b!\r\nc\r\n"},
+                    FileCase{"NoBreakSpaceInLatin1",
+                             "a\xa0"
+                             "b\nc\n",
+                             u("a\u00a0b\nc"),
+                             "a\xa0"
+                             "b\r\nc\r\n",
+                             0, u("é"),
+                             "a\xa0"
+                             "b\xe9\r\nc\r\n"},
+                    FileCase{"SeparatorsAndFrameMarksShowAsStandIns",
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\nnext",
+                             u("x\u21b5y\u204bz\u2b1a\u2327\nnext"),
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\r\nnext\r\n", 0,
+                             "!",
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91!\r\nnext\r\n"},
+                    FileCase{"MostlyUtf8WithOneStrayByte", "\xc3\xbc ok\nstray \xe9\nplain\n",
+                             u("ü ok\nstray é\nplain"), "\xc3\xbc ok\r\nstray \xe9\r\nplain\r\n", 2,
+                             u("ü"), "\xc3\xbc ok\r\nstray \xe9\r\nplain\xc3\xbc\r\n"},
+                    FileCase{"Windows1252QuotesAndEuro", "\x93quoted\x94 \x80\nplain\n",
+                             u("\u0093quoted\u0094 \u0080\nplain"),
+                             "\x93quoted\x94 \x80\r\nplain\r\n", 1, "!",
+                             "\x93quoted\x94 \x80\r\nplain!\r\n"},
+                    FileCase{"Utf8ByteOrderMark", "\xef\xbb\xbfone\ntwo\n", "one\ntwo",
+                             "\xef\xbb\xbfone\r\ntwo\r\n", 0, "!", "\xef\xbb\xbfone!\r\ntwo\r\n"},
+                    FileCase{"NewLineTakesTheEncodingOfMostLines",
+                             "\xe9"
+                             "a\n\xe9"
+                             "b\n",
+                             u("éa\néb"),
+                             "\xe9"
+                             "a\r\n\xe9"
+                             "b\r\n",
+                             1, u("\nü"),
+                             "\xe9"
+                             "a\r\n\xe9"
+                             "b\r\n\xfc\r\n"},
+                    FileCase{"EveryLineEndBecomesCrlf", "a\rb\r\nc", "a\nb\nc", "a\r\nb\r\nc\r\n",
+                             2, "!", "a\r\nb\r\nc!\r\n"},
+                    FileCase{"EmptyFileStaysEmpty", "", "", "", 0, "x", "x\r\n"}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BookEditor, CharacterTheLineCannotHoldIsRefusedAndTheTypingKept) {
   TextEditWindow* editor = openEditor("caf\xe9\n");
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(textOf(editor)->toPlainText(), QString::fromUtf8("café"));
+  typeAtEndOfLine(textOf(editor), 0, u(" €"));
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), "caf\xe9\r\n");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            u("Nothing was saved: \"€\" (U+20AC) on line 1 cannot be written in Latin-1, the "
+              "encoding of that line."));
+  EXPECT_EQ(bytesOf(path), "caf\xe9\n");
+  EXPECT_EQ(textOf(editor)->toPlainText(), u("café €"));
+  EXPECT_TRUE(editor->hasUnsavedChanges());
+  EXPECT_FALSE(editor->windowTitle().contains("Saved"));
+}
 
-  // A character Latin-1 lacks turns the whole file into UTF-8 rather than lose it.
-  QTest::sendKeyEvent(QTest::Click, textOf(editor), Qt::Key_unknown, QString::fromUtf8("€"),
-                      Qt::NoModifier);
+TEST_F(BookEditor, GoneBookIsReportedAndNothingIsWrittenUntilTheUserTypes) {
+  path = loadBook("kept book\n");
+  std::filesystem::remove(path.toStdString());
+  TextEditWindow* editor = editPages();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Cannot read \"" + path + "\": No such file or directory");
+  EXPECT_EQ(textOf(editor)->toPlainText(), "");
+
+  QTest::keyClick(textOf(editor), Qt::Key_Escape);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text,
+            "Nothing was saved: \"" + path + "\" could not be read (No such file or directory).");
+  EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+  EXPECT_EQ(pageList(1)->item(2)->text(), "kept book");  // the laid-out book stays
+
+  QTest::keyClicks(textOf(editor), "typed anew");
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path),
-            "\xe2\x82\xac"
-            "caf\xc3\xa9\r\n");
+  EXPECT_EQ(bytesOf(path), "typed anew\r\n");
+  EXPECT_EQ(pageList(1)->item(2)->text(), "typed anew");
+}
+
+TEST_F(BookEditor, SaveAsksBeforeReplacingAFileChangedOnDisk) {
+  TextEditWindow* editor = openEditor("read\n");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(textOf(editor), "typed ");
+  switchAwayAndBack(editor);
+  dir.write("book.txt", "changed outside\n");
+  switchAwayAndBack(editor);  // the typing stays; the file is not read again
+
+  dialogs.okAnswer = false;
+  clickSave(editor);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0].text, "\"" + path +
+                                           "\" has changed on disk since it was read. Replace "
+                                           "it with the text in this window?");
+  EXPECT_EQ(bytesOf(path), "changed outside\n");
+  EXPECT_TRUE(editor->hasUnsavedChanges());
+
+  dialogs.okAnswer = true;
+  clickSave(editor);
+  EXPECT_EQ(dialogs.questions.size(), 2u);
+  EXPECT_EQ(bytesOf(path), "typed read\r\n");
+  QTest::keyClicks(textOf(editor), "more ");
+  clickSave(editor);  // what was saved is what the next save compares with
+  EXPECT_EQ(dialogs.questions.size(), 2u);
 }
 
 TEST_F(BookEditor, AnotherBookAsksAboutTypingInTheFirst) {

@@ -1,9 +1,16 @@
 // Prints through a real CUPS scheduler (see with-private-cups.sh), whose default queue
 // writes each job to the file FOLIORA_CUPS_OUTPUT names, and reads the jobs back.
+#include <cups/cups.h>
+
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/foliora_setup.h"
+#include "printing/system_printer.h"
 #include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"
@@ -11,9 +18,50 @@
 #include "tests/support/widgets.h"
 #include "toolkit/clock.h"
 
-#include <QAction>
-
 namespace {
+
+// A word of `pdftotext -bbox`, in points from the page's top-left corner.
+struct Word {
+  double xMin, yMin, xMax, yMax;
+  QString text;
+};
+
+QList<Word> wordsOn(const QString& pdf, int page) {
+  const QString html = testsupport::runProcess("pdftotext", {"-bbox", "-f", QString::number(page),
+                                                             "-l", QString::number(page), pdf, "-"})
+                           .out;
+  static const QRegularExpression wordTag(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  QList<Word> words;
+  for (auto it = wordTag.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    words << Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                  m.captured(4).toDouble(), m.captured(5)};
+  }
+  return words;
+}
+
+// Runs foliora-print with more variables in its environment.
+testsupport::ProcessResult runFolioraPrint(const QStringList& args,
+                                           const QStringList& environment = {}) {
+  QProcess process;
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  for (const QString& setting : environment) {
+    variables.insert(setting.section('=', 0, 0), setting.section('=', 1));
+  }
+  process.setProcessEnvironment(variables);
+  process.start(FOLIORA_PRINT_PATH, args);
+  if (!process.waitForFinished(120000)) process.kill();
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool queueEmpty(const QString& queue = {}) {
+  QStringList args{"-o"};
+  if (!queue.isEmpty()) args << queue;
+  return testsupport::runProcess("lpstat", args).out.trimmed().isEmpty();
+}
 
 class PrintingThroughCups : public testing::Test {
  protected:
@@ -23,18 +71,36 @@ class PrintingThroughCups : public testing::Test {
     QFile::remove(output);
   }
 
+  void waitUntilNoJobIsLeft() {
+    EXPECT_TRUE(QTest::qWaitFor([] { return queueEmpty(); }, 30000)) << "a job did not finish";
+  }
+
   // Waits until the scheduler has no job left, then returns the text of the job's file,
   // one PDF page a string with runs of spaces folded.
   QStringList printedPages() {
-    const bool done = QTest::qWaitFor(
-        [] { return testsupport::runProcess("lpstat", {"-o"}).out.trimmed().isEmpty(); }, 30000);
-    EXPECT_TRUE(done) << "the job did not finish";
+    waitUntilNoJobIsLeft();
     EXPECT_TRUE(QFile::exists(output));
     const QString text = testsupport::runProcess("pdftotext", {"-layout", output, "-"}).out;
     QStringList pages = text.split('\f');
     if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty()) pages.removeLast();
     for (QString& page : pages) page = page.simplified();
     return pages;
+  }
+
+  // The queue's A4 paper keeps 18 points clear left and right and 36 at top and bottom.
+  // The printer turns the landscape sheet side a quarter: its top runs along the paper's
+  // left edge and its left along the paper's bottom. The header of the left column must
+  // stand 250 twips (12.5 points) inside that printable area both ways.
+  void expectLeftColumnInsideThePrintableArea(int page) {
+    // Of the two headers, the left column's is nearer the paper's bottom.
+    const QList<Word> words = wordsOn(output, page);
+    const Word* header = nullptr;
+    for (const Word& word : words) {
+      if (word.text == "Page" && (!header || word.yMax > header->yMax)) header = &word;
+    }
+    ASSERT_TRUE(header);
+    EXPECT_NEAR(header->xMin, 18 + 12.5, 0.3);        // the row's top, below the top margin
+    EXPECT_NEAR(842 - header->yMax, 36 + 12.5, 0.3);  // the text's start, right of the left one
   }
 
   QString book(const std::string& text) {
@@ -53,32 +119,112 @@ TEST_F(PrintingThroughCups, PrintThisPagePrintsTheSheetSideOnTheDefaultPrinter) 
   window.findChild<QAction*>("mnuPrintPages")->trigger();
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(printedPages(), QStringList({"Page 4 Page 1 Hello"}));
+  expectLeftColumnInsideThePrintableArea(1);
 }
 
 TEST_F(PrintingThroughCups, FolioraPrintSendsTheWholeBookletAsOneJob) {
-  const auto result = testsupport::runProcess(
-      FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(140, "line")), "--print"});
+  const auto result = runFolioraPrint({book(testsupport::numberedLines(140, "line")), "--print"});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "");
   const QStringList pages = printedPages();
   ASSERT_EQ(pages.size(), 4);
   EXPECT_TRUE(pages[0].startsWith("Page 8 Page 1 line1 ")) << pages[0].toStdString();
   EXPECT_TRUE(pages[1].startsWith("Page 2 Page 7 line35 ")) << pages[1].toStdString();
   EXPECT_TRUE(pages[2].startsWith("Page 6 Page 3 ")) << pages[2].toStdString();
   EXPECT_TRUE(pages[3].startsWith("Page 4 Page 5 line103 line137 ")) << pages[3].toStdString();
+  expectLeftColumnInsideThePrintableArea(1);
+  expectLeftColumnInsideThePrintableArea(4);
 }
 
-TEST_F(PrintingThroughCups, RefusedJobsAreReportedInOneLine) {
-  auto result = testsupport::runProcess(FOLIORA_PRINT_PATH,
-                                        {book("a\n"), "--print", "--printer", "Refusing"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.startsWith("foliora-print: The printer \"Refusing\" refused the job: "))
-      << result.err.toStdString();
-  EXPECT_EQ(result.err.count('\n'), 1);
+// One row a cause: what foliora-print --print says (after "foliora-print: ") with its exit
+// status, and what Print This Page shows, on the same printer.
+struct FailureCase {
+  const char* name;
+  const char* server;   // the scheduler to ask; null for the private one
+  const char* printer;  // empty for the default printer
+  int status;
+  const char* said;
+  const char* shown;
+  bool beforeTheBook;  // said before the book is even read
+};
 
-  result =
-      testsupport::runProcess(FOLIORA_PRINT_PATH, {book("a\n"), "--print", "--printer", "Nowhere"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "foliora-print: No printer is named \"Nowhere\"\n");
+TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
+  const FailureCase cases[] = {
+      {"no scheduler", "/nonexistent/cups.sock", "", 1,
+       "No print scheduler answers at /nonexistent/cups.sock",
+       "Nothing was printed: No print scheduler answers at /nonexistent/cups.sock.", true},
+      {"unknown printer", nullptr, "Nowhere", 1, "No printer is named \"Nowhere\"",
+       "Nothing was printed: No printer is named \"Nowhere\".", true},
+      {"queue refuses jobs", nullptr, "Refusing", 1,
+       "The printer \"Refusing\" refused the job: Destination \"Refusing\" is not accepting jobs",
+       "Nothing was printed: The printer \"Refusing\" refused the job: Destination "
+       "\"Refusing\" is not accepting jobs.",
+       false},
+      {"queue paused", nullptr, "Paused", 0,
+       "The printer \"Paused\" is paused: the job waits in its queue until it is resumed",
+       "The printer \"Paused\" is paused: the job waits in its queue until it is resumed.", false},
+  };
+  const QString bookPath = book("Hello\n");
+  for (const FailureCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    QStringList args{bookPath, "--print"};
+    if (*row.printer) args << "--printer" << row.printer;
+    QStringList environment;
+    if (row.server) environment << QStringLiteral("CUPS_SERVER=") + row.server;
+    const auto result = runFolioraPrint(args, environment);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, QStringLiteral("foliora-print: %1\n").arg(row.said));
+    if (row.beforeTheBook) {
+      args[0] = dir.path().c_str() + QStringLiteral("/no-such-book.txt");
+      EXPECT_EQ(runFolioraPrint(args, environment).err, result.err);
+    }
+
+    testsupport::FakeDialogs dialogs;
+    const QString printer = QString::fromUtf8(row.printer);
+    FolioraSetup window(dialogs, toolkit::systemClock(),
+                        [printer] { return std::make_unique<printing::SystemPrinter>(printer); });
+    dialogs.fileAnswers.push_back(bookPath);
+    window.findChild<QAction*>("mnuLoadTextFile")->trigger();
+    if (row.server) cupsSetServer(row.server);
+    window.findChild<QAction*>("mnuPrintPages")->trigger();
+    cupsSetServer(nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, row.shown);
+
+    if (row.status == 0) {
+      // Both jobs wait in the paused queue.
+      EXPECT_EQ(testsupport::runProcess("lpstat", {"-o", row.printer}).out.count('\n'), 2);
+      testsupport::runProcess("cancel", {"-a", row.printer});
+    }
+  }
+  EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(PrintingThroughCups, AJobStoppedHalfwayIsCancelledAndLeavesNothing) {
+  // foliora-print is stopped once its job is under way; the job is cancelled and nothing
+  // is left in the temporary folder.
+  const testsupport::TempDir temporary;
+  QProcess process;
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  variables.insert("TMPDIR", temporary.path().c_str());
+  process.setProcessEnvironment(variables);
+  process.start(FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(300000, "line")), "--print"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !queueEmpty(); }, 30000)) << "no job was made";
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);  // ended by the signal
+  waitUntilNoJobIsLeft();
+  EXPECT_FALSE(QFile::exists(output));
+  EXPECT_TRUE(QDir(temporary.path().c_str()).isEmpty());
+
+  // Print This Page abandons its document the same way when the printer fails.
+  printing::SystemPrinter printer;
+  printer.FontName("Courier New");
+  printer.FontSize(8.25);
+  ASSERT_TRUE(printer.Print("Hello"));
+  printer.KillDoc();
+  waitUntilNoJobIsLeft();
+  EXPECT_FALSE(QFile::exists(output));
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
     typePage(page);
     menuEntry("mnuPrintPages")->trigger();
   }
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  for (const auto& message : dialogs.messages) {
-    EXPECT_EQ(message.text, "1 line is wider than its column and will be cut at its edge.");
+  ASSERT_EQ(dialogs.questions.size(), 2u);
+  for (const auto& question : dialogs.questions) {
+    EXPECT_EQ(question.text, "1 line is wider than its column and will be cut at its edge.");
   }
   // Every text is printed, the left column's cut at the right column, the right one's at
   // the edge of the printable area.
@@ -106,6 +106,17 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
   EXPECT_GT(leftPrints, 0);
   EXPECT_TRUE(prints.contains("Print " + rightWide));
   EXPECT_TRUE(prints.contains("Print " + leftWide));
+}
+
+TEST_F(PrintThisPage, CancelAtTheCutLinesQuestionPrintsNothing) {
+  loadBook(std::string(90, 'w') + "\n" + std::string(90, 'v') + "\n");
+  dialogs.okAnswer = false;
+  menuEntry("mnuPrintPages")->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0].text,
+            "2 lines are wider than their column and will be cut at its edge.");
+  EXPECT_EQ(printed->printed(), QStringList({"KillDoc"}));
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command against a private CUPS scheduler whose default queue "Booklet" writes each
-# job to the file named by FOLIORA_CUPS_OUTPUT, and whose queue "Refusing" refuses every job.
-# The command runs only once the scheduler answers and both queues are set up; if that never
+# job to the file named by FOLIORA_CUPS_OUTPUT on A4 paper (printable area 18 36 577 806 in
+# points, portrait, as its PPD gives it), whose queue "Refusing" refuses every job, and whose
+# queue "Paused" is stopped: its jobs wait. The command runs only once the scheduler answers
+# and the queues are set up; if that never
 # happens (see scripts/wait-for.sh for how long it waits), the script says so and exits 1
 # without running the command. The scheduler is stopped and its folder removed afterwards.
 set -u
@@ -63,7 +65,10 @@ fi
 # takes or the wait runs out.
 queues_ready() {
   lpadmin -p Booklet -E -v "file:$root/out/job.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
+    lpadmin -p Booklet -o media-default=iso_a4_210x297mm 2>>"$root/log/lpadmin.err" &&
     lpadmin -d Booklet 2>>"$root/log/lpadmin.err" &&
+    lpadmin -p Paused -E -v "file:$root/out/paused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
+    cupsdisable Paused 2>>"$root/log/lpadmin.err" &&
     lpadmin -p Refusing -E -v "file:$root/out/refused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
     cupsreject Refusing 2>>"$root/log/lpadmin.err" &&
     lpstat -d 2>/dev/null | grep -q 'system default destination: Booklet$'

@@ -22,6 +22,11 @@ class FakeDialogs : public toolkit::Dialogs {
     messages.push_back({text, caption, style});
   }
 
+  bool askOkCancel(QWidget*, const QString& text, const QString& caption, int style) override {
+    questions.push_back({text, caption, style});
+    return okAnswer;
+  }
+
   std::optional<QString> chooseFileToOpen(QWidget*, const QString& initialDirectory,
                                           const QString& filter) override {
     openRequests.push_back(initialDirectory + QLatin1Char('|') + filter);
@@ -37,6 +42,8 @@ class FakeDialogs : public toolkit::Dialogs {
   }
 
   std::vector<Message> messages;
+  std::vector<Message> questions;  // asked with OK and Cancel
+  bool okAnswer = true;
   QStringList openRequests;
   QStringList unsavedQuestions;
   QStringList fileAnswers;  // a null text stands for Cancel

@@ -6,14 +6,11 @@
 #include <QWidget>
 #include <ostream>
 
+#include "toolkit/list_rows.h"
+
 namespace testsupport {
 
-// Returns the texts of a list widget's rows.
-inline QStringList rowsOf(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
+using toolkit::rowsOf;
 
 // Finds a named child and fails the test when there is none.
 template <class Widget>

@@ -1,7 +1,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "tests/support/temp_dir.h"
@@ -10,6 +13,7 @@
 #include "toolkit/activation_rule.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/screen_fit.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
 
@@ -181,6 +185,61 @@ TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
 
   answerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(toolkit::QtDialogs().chooseFileToOpen(nullptr, "", "*.txt |*.txt"), std::nullopt);
+}
+
+TEST(RealDialogs, MessageBoxShowsFileLinesAsPlainTextAndFitsItsCaption) {
+  const auto box = toolkit::makeMessageBox(
+      nullptr, "VersionComments=<i>new</i>\n\rVersionCompanyName=<name@example.org>\n\r", {},
+      toolkit::kOkOnly, QMessageBox::Ok);
+  const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), "VersionComments=<i>new</i>\nVersionCompanyName=<name@example.org>\n");
+
+  const QString caption = "This Software Title=Foliora, a printer of folded booklets";
+  const auto empty =
+      toolkit::makeMessageBox(nullptr, "", caption, toolkit::kOkOnly, QMessageBox::Ok);
+  empty->show();
+  // The caption shares the title bar with the window's icon and buttons.
+  constexpr int kIconAndButtons = 100;
+  EXPECT_GE(empty->width(),
+            QFontMetrics(empty->font()).horizontalAdvance(caption) + kIconAndButtons);
+}
+
+struct FitCase {
+  const char* name;
+  QRect frame;
+  QPoint fitted;
+};
+
+class ScreenFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(ScreenFit, MovesTheFrameOntoTheAvailableArea) {
+  // A 1920 × 1080 laptop at 150 % scale, less a panel of 30 pixels at the top.
+  const QRect available(0, 30, 1280, 690);
+  EXPECT_EQ(toolkit::fittedTopLeft(GetParam().frame, available), GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenFit,
+    testing::Values(FitCase{"AlreadyOnTheArea", QRect(10, 40, 400, 300), QPoint(10, 40)},
+                    FitCase{"MainWindowRunningOffTheBottom",
+                            QRect(QPoint(206, 125), QPoint(1207, 775)), QPoint(206, 69)},
+                    FitCase{"LeftOfAndAboveTheArea", QRect(-50, 0, 400, 300), QPoint(0, 30)},
+                    FitCase{"OffTheRightEdge", QRect(1200, 100, 400, 300), QPoint(880, 100)},
+                    FitCase{"LargerThanTheArea", QRect(100, 100, 1500, 800), QPoint(0, 30)}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(ScreenFit, WindowShownOffTheScreenIsMovedOntoIt) {
+  QWidget window;
+  toolkit::setUpFixedWindow(&window, "placed", 9870, 5640);
+  const QSize size = window.size();
+  const QRect available = window.screen()->availableGeometry();
+  window.move(available.right() - 50, available.bottom() - 50);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().x();
+  EXPECT_EQ(window.size(), size);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace booklet {
+
+// One entry of the book line list: a line of the book file seen in place, a fixed text, or a
+// page header made when it is asked for. A small value to pass around; a line of the file
+// stays readable while its book holds the same file.
+class Entry {
+ public:
+  Entry() = default;
+  explicit Entry(std::string_view text) : text_(text) {}
+
+  // "Page " followed by the page number in Str form: page 1 gives "Page  1".
+  static Entry pageHeader(long long page);
+
+  // A header's text lives inside the entry, so only an entry that is kept can lend it.
+  std::string_view text() const& {
+    return headerSize_ ? std::string_view(header_.data(), headerSize_) : text_;
+  }
+  std::string_view text() const&& = delete;
+  bool empty() const { return text().empty(); }
+
+  friend bool operator==(const Entry& a, const Entry& b) { return a.text() == b.text(); }
+  friend bool operator==(const Entry& a, std::string_view b) { return a.text() == b; }
+
+ private:
+  std::string_view text_;
+  // "Page " and the widest long long with its sign.
+  std::array<char, 28> header_{};
+  unsigned char headerSize_ = 0;
+};
+
+}  // namespace booklet

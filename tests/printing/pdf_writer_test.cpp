@@ -1,0 +1,97 @@
+// The PDF writer on its own, writing into memory: what no sheet of a book shows.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "printing/byte_sink.h"
+#include "printing/pdf_printer.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Keeps what it is given; tells whether the document ended well or was abandoned.
+struct Received {
+  std::string bytes;
+  bool finished = false;
+  bool abandoned = false;
+};
+
+class MemorySink : public printing::ByteSink {
+ public:
+  explicit MemorySink(Received& received) : received_(received) {}
+  bool write(const char* data, std::size_t size) override {
+    received_.bytes.append(data, size);
+    return true;
+  }
+  bool finish() override { return received_.finished = true; }
+  void abandon() override { received_.abandoned = true; }
+  QString errorString() const override { return {}; }
+
+ private:
+  Received& received_;
+};
+
+class PdfWriter : public testing::Test {
+ protected:
+  std::unique_ptr<printing::PdfPrinter> printer(bool blankWhenEmpty = true) {
+    return std::make_unique<printing::PdfPrinter>(std::make_unique<MemorySink>(received),
+                                                  *printing::paperNamed("A4"),
+                                                  QStringLiteral("test"), blankWhenEmpty);
+  }
+  QString saved() const { return QString::fromStdString(dir.write("out.pdf", received.bytes)); }
+
+  Received received;
+  testsupport::TempDir dir;
+};
+
+TEST_F(PdfWriter, CffFontsAreEmbeddedAsOpenTypeSubsets) {
+  auto pdf = printer();
+  pdf->FontName("Nimbus Mono PS");
+  pdf->FontBold(true);
+  pdf->FontSize(10);
+  ASSERT_TRUE(pdf->Print("Outlines in CFF"));
+  ASSERT_TRUE(pdf->EndDoc());
+  EXPECT_TRUE(received.finished);
+  const QString path = saved();
+  EXPECT_EQ(testsupport::runProcess("qpdf", {"--check", path}).status, 0);
+  const QString fonts = testsupport::runProcess("pdffonts", {path}).out;
+  EXPECT_TRUE(fonts.contains(
+      QRegularExpression(R"(\+NimbusMonoPS-Bold\s+CID Type 0C \(OT\)\s+Custom\s+yes yes yes)")))
+      << fonts.toStdString();
+  EXPECT_EQ(testsupport::runProcess("pdftotext", {path, "-"}).out.simplified(), "Outlines in CFF");
+}
+
+TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
+  auto pdf = printer();
+  pdf->FontName("Courier New");
+  pdf->FontSize(8.25);
+  pdf->ClipRight(1000);  // 50 points: ten characters of 4.95 and part of an eleventh
+  ASSERT_TRUE(pdf->Print(QString(1000000, QLatin1Char('x'))));
+  ASSERT_TRUE(pdf->EndDoc());
+  EXPECT_EQ(pdf->cutLines(), 1);
+  EXPECT_LT(received.bytes.size(), 20000u);
+  const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out.simplified();
+  EXPECT_EQ(text, QString(11, QLatin1Char('x')));
+}
+
+TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
+  ASSERT_TRUE(printer(true)->EndDoc());
+  EXPECT_TRUE(received.finished);
+  EXPECT_EQ(testsupport::runProcess("qpdf", {"--show-npages", saved()}).out.trimmed(), "1");
+
+  received = {};
+  ASSERT_TRUE(printer(false)->EndDoc());  // as a print job: none is sent
+  EXPECT_TRUE(received.bytes.empty());
+  EXPECT_FALSE(received.finished);
+
+  received = {};
+  {
+    auto dropped = printer();
+    ASSERT_TRUE(dropped->Print("x"));
+  }  // dropped before its end: abandoned, never finished
+  EXPECT_TRUE(received.abandoned);
+  EXPECT_FALSE(received.finished);
+}
+
+}  // namespace
