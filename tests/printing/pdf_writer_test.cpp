@@ -94,4 +94,27 @@ TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   EXPECT_FALSE(received.finished);
 }
 
+struct PaperCase {
+  const char* name;
+  double width, height;  // landscape, in points; 0 for no such paper
+};
+
+TEST(PaperNamed, KnowsPrinterAndStandardNamesInAnyCase) {
+  const PaperCase cases[] = {
+      {"A4", 841.89, 595.28}, {"letter", 792, 612},
+      {"LEGAL", 1008, 612},   {"iso_a5_148x210mm", 595.28, 419.53},
+      {"A4x", 0, 0},          {"", 0, 0},
+  };
+  for (const PaperCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto paper = printing::paperNamed(row.name);
+    ASSERT_EQ(paper.has_value(), row.width > 0);
+    if (!paper) continue;
+    EXPECT_NEAR(paper->width, row.width, 0.05);
+    EXPECT_NEAR(paper->height, row.height, 0.05);
+    EXPECT_EQ(paper->left, 18);  // a quarter inch clear on each edge
+    EXPECT_EQ(paper->top, 18);
+  }
+}
+
 }  // namespace
