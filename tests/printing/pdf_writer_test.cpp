@@ -68,11 +68,14 @@ TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
   pdf->FontSize(8.25);
   pdf->ClipRight(1000);  // 50 points: ten characters of 4.95 and part of an eleventh
   ASSERT_TRUE(pdf->Print(QString(1000000, QLatin1Char('x'))));
+  // Marks alone take no room: what cannot show is left out all the same.
+  pdf->CurrentY(500);
+  ASSERT_TRUE(pdf->Print(QString(1000000, QChar(0x301))));
   ASSERT_TRUE(pdf->EndDoc());
-  EXPECT_EQ(pdf->cutLines(), 1);
+  EXPECT_EQ(pdf->cutLines(), 2);
   EXPECT_LT(received.bytes.size(), 20000u);
-  const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out.simplified();
-  EXPECT_EQ(text, QString(11, QLatin1Char('x')));
+  const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out;
+  EXPECT_EQ(text.section('\n', 0, 0).trimmed(), QString(11, QLatin1Char('x')));
 }
 
 TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
