@@ -282,6 +282,14 @@ void FolioraSetup::printThisPage() {
     lstPages[1]->setCurrentRow(row);
   });
   if (!printed || !printer->EndDoc()) return reportNothingPrinted();
+  if (const int missing = printer->missingCharacters()) {
+    dialogs_.showMessage(
+        this,
+        missing == 1
+            ? tr("1 character is in no installed font and was printed as a blank.")
+            : tr("%1 characters are in no installed font and were printed as blanks.").arg(missing),
+        {}, toolkit::kExclamation);
+  }
   if (const QString note = printer->statusNote(); !note.isEmpty()) {
     dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
   }

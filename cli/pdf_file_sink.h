@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QSaveFile>
-
 #include "printing/byte_sink.h"
+#include "textfile/user_file_writer.h"
 
 namespace cli {
 
-// Writes a document into a file that appears only when the document ends well; until then,
-// and after a failure, the old file (if any) stays as it was.
+// Writes a document into the file --pdf names, by the rules of UserFileWriter: an own file is
+// replaced only once the document ends well, a file with other names or owners is written in
+// place and gets its old bytes back after a failure, a FIFO or device is written into.
 class PdfFileSink : public printing::ByteSink {
  public:
   explicit PdfFileSink(const QString& path);
 
   // Whether the file could be started; if not, errorString() says why.
-  bool isOpen() const { return file_.isOpen(); }
+  bool isOpen() const { return open_; }
 
   bool write(const char* data, std::size_t size) override;
   bool finish() override;
-  void abandon() override;
-  QString errorString() const override { return error_; }
+  void abandon() override { file_.abandon(); }
+  QString errorString() const override { return QString::fromStdString(file_.failure()); }
 
  private:
-  void fail();
-
-  QString path_;
-  QSaveFile file_;
-  QString error_;
+  textfile::UserFileWriter file_;
+  bool open_;
 };
 
 }  // namespace cli

@@ -28,7 +28,7 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
 
   if (request.mode == CommandLine::Mode::List) {
     const long long count = book.entryCount();
-    for (long long i = 0; i < count; ++i) {
+    for (long long i = 0; i < count && out; ++i) {
       const booklet::Entry entry = book.entry(i);
       const std::string_view text = entry.text();
       out.write(text.data(), static_cast<std::streamsize>(text.size()));

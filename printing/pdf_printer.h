@@ -40,8 +40,7 @@ class PdfPrinter : public Printer {
   // How many printed texts reached past their clip and were cut there.
   int cutLines() const { return cutLines_; }
 
-  // How many printed characters no installed font has; each shows as the font's blank.
-  int missingCharacters() const { return missing_; }
+  int missingCharacters() const override { return missing_; }
 
  protected:
   void setError(const QString& error);

@@ -45,6 +45,9 @@ class Printer {
   // Says what the user should know about a document that ended well, such as a printer
   // that holds it back; empty when there is nothing to say.
   virtual QString statusNote() const { return {}; }
+
+  // Returns how many printed characters no installed font has; each printed as a blank.
+  virtual int missingCharacters() const { return 0; }
 };
 
 }  // namespace printing

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <utility>
 
@@ -14,18 +13,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 constexpr std::string_view kLineEnd = "\r\n";
-
-// The characters a text box cannot hold as themselves, each with its stand-in. The text box
-// turns the paragraph separator and the two frame marks U+FDD0 and U+FDD1 into breaks of its
-// own as soon as they are put in, and shows a line separator as a break inside the line.
-// The stand-ins are rare visible symbols of one UTF-16 unit each, like the characters they
-// replace, so that a shown line and its text line up character by character.
-constexpr std::array<std::pair<char16_t, char16_t>, 4> kStandIns = {{
-    {u'\u2028', u'\u21b5'},  // line separator: ↵
-    {u'\u2029', u'\u204b'},  // paragraph separator: ⁋
-    {u'\ufdd0', u'\u2b1a'},  // frame start: ⬚
-    {u'\ufdd1', u'\u2327'},  // frame end: ⌧
-}};
 
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
@@ -97,16 +84,6 @@ QStringList EditedTextFile::shownLines() const {
   shown.reserve(static_cast<qsizetype>(lines_.size()));
   for (const Line& line : lines_) shown << line.shown;
   return shown;
-}
-
-QString EditedTextFile::withStandIns(QString text) {
-  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(character), QChar(standIn));
-  return text;
-}
-
-QString EditedTextFile::withoutStandIns(QString text) {
-  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(standIn), QChar(character));
-  return text;
 }
 
 EditedBytes EditedTextFile::bytesFor(const QStringList& shown) const {

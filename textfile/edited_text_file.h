@@ -30,8 +30,8 @@ struct EditedBytes {
 // A text file as an editor reads it: every line keeps its original bytes, so that a line the
 // user leaves alone is written back exactly as it was, and only the lines the user changed
 // are encoded anew. Each line is decoded on its own, as the book's line list decodes it
-// (UTF-8 where valid, else Latin-1). A text box cannot hold a few characters (it takes some
-// for line breaks of its own, or shows them as one); they are shown as stand-ins.
+// (UTF-8 where valid, else Latin-1). The characters a text box cannot hold are shown as
+// stand-ins (see withStandIns).
 class EditedTextFile {
  public:
   // An empty file.
@@ -50,12 +50,6 @@ class EditedTextFile {
   // read keeps its bytes, a changed line is encoded as it was read, a new line as most
   // lines were read; every line ends in CRLF, and a UTF-8 byte order mark stays.
   EditedBytes bytesFor(const QStringList& shown) const;
-
-  // Returns text with each character a text box cannot hold replaced by its stand-in.
-  static QString withStandIns(QString text);
-
-  // Returns text with each stand-in turned back into the character it stands for.
-  static QString withoutStandIns(QString text);
 
  private:
   struct Line {

@@ -2,8 +2,35 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace textfile {
+namespace {
+
+// The characters a text box cannot hold as themselves, each with its stand-in. The text box
+// turns the paragraph separator and the two frame marks U+FDD0 and U+FDD1 into breaks of its
+// own as soon as they are put in, and shows a line separator as a break inside the line.
+// The stand-ins are rare visible symbols of one UTF-16 unit each, like the characters they
+// replace, so that a shown line and its text line up character by character.
+constexpr std::array<std::pair<char16_t, char16_t>, 4> kStandIns = {{
+    {u'\u2028', u'\u21b5'},  // line separator: ↵
+    {u'\u2029', u'\u204b'},  // paragraph separator: ⁋
+    {u'\ufdd0', u'\u2b1a'},  // frame start: ⬚
+    {u'\ufdd1', u'\u2327'},  // frame end: ⌧
+}};
+
+}  // namespace
+
+QString withStandIns(QString text) {
+  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(character), QChar(standIn));
+  return text;
+}
+
+QString withoutStandIns(QString text) {
+  for (const auto& [character, standIn] : kStandIns) text.replace(QChar(standIn), QChar(character));
+  return text;
+}
 
 TextEncoding detectEncoding(std::string_view bytes) {
   return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8() ? TextEncoding::Utf8
@@ -32,7 +59,7 @@ QString entryDisplayText(std::string_view bytes) {
   // Every character takes one to four bytes, so the bytes past four times the limit are
   // never shown; the encoding is still told from the whole entry, as decodeText tells it.
   constexpr std::size_t kMostBytesShown = 4 * kShownEntryCharacters;
-  if (bytes.size() <= kShownEntryCharacters) return expandTabs(decodeText(bytes));
+  if (bytes.size() <= kShownEntryCharacters) return expandTabs(withStandIns(decodeText(bytes)));
   const TextEncoding encoding = detectEncoding(bytes);
   std::size_t end = std::min(bytes.size(), kMostBytesShown);
   if (encoding == TextEncoding::Latin1) {
@@ -48,7 +75,7 @@ QString entryDisplayText(std::string_view bytes) {
       }
     }
   }
-  QString shown = expandTabs(decodeText(bytes.substr(0, end), encoding));
+  QString shown = expandTabs(withStandIns(decodeText(bytes.substr(0, end), encoding)));
   if (end < bytes.size()) shown += QChar(0x2026);
   return shown;
 }

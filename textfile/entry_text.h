@@ -18,12 +18,20 @@ QString decodeText(std::string_view bytes);
 // Decodes bytes in the given encoding.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
 
+// Returns text with each character that a text box or list cannot show as itself replaced
+// by a visible stand-in: a line or paragraph separator, or the frame marks U+FDD0 and U+FDD1.
+QString withStandIns(QString text);
+
+// Returns text with each stand-in turned back into the character it stands for.
+QString withoutStandIns(QString text);
+
 // The most characters of one entry that a list shows; the rest is cut, since shaping a line
 // of a megabyte on every repaint would stall the window for seconds.
 inline constexpr std::size_t kShownEntryCharacters = 400;
 
 // Returns an entry as a list shows it: decoded as decodeText does, cut after
-// kShownEntryCharacters characters with "…" where it goes on, tabs expanded.
+// kShownEntryCharacters characters with "…" where it goes on, with stand-ins and tabs
+// expanded.
 QString entryDisplayText(std::string_view bytes);
 
 // Encodes text back into the bytes of the given encoding.

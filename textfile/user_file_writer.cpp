@@ -16,20 +16,25 @@ namespace textfile {
 namespace {
 
 // Writes all of bytes at offset (or at the current position when offset is negative);
-// returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view bytes, long long offset = -1) {
+// returns 0 or the errno of the failure. written, when given, learns how many bytes went.
+int writeAll(int fd, std::string_view bytes, long long offset = -1,
+             std::size_t* written = nullptr) {
   std::size_t done = 0;
+  int error = 0;
   while (done < bytes.size()) {
     const ssize_t n = offset < 0
                           ? ::write(fd, bytes.data() + done, bytes.size() - done)
                           : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(offset + static_cast<long long>(done)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  if (written) *written = done;
+  return error;
 }
 
 // Copies size bytes from the start of one file to the start of another; returns 0 or errno.
@@ -110,6 +115,7 @@ bool UserFileWriter::open(const std::string& path) {
   path_ = path;
   failure_.clear();
   written_ = 0;
+  overwrittenUpTo_ = 0;
   touched_ = false;
   if (path.empty()) return fail("no file name was given");
 
@@ -276,7 +282,10 @@ int UserFileWriter::writeInPlace(std::string_view bytes) {
   const int error =
       ::posix_fallocate(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()));
   if (error && error != EOPNOTSUPP && error != EINVAL) return error;
-  return writeAll(fd_, bytes, written_);
+  std::size_t done = 0;
+  const int failed = writeAll(fd_, bytes, written_, &done);
+  overwrittenUpTo_ = written_ + static_cast<long long>(done);
+  return failed;
 }
 
 bool UserFileWriter::commit() {
@@ -304,6 +313,7 @@ bool UserFileWriter::commit() {
       }
       break;
     case Way::InPlace:
+      overwrittenUpTo_ = oldSize_;  // the cut drops the old bytes past the new end
       if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
       if (!error) error = syncFile(fd_);
       if (!error) {
@@ -342,7 +352,12 @@ void UserFileWriter::abandon() {
 
 std::optional<std::string> UserFileWriter::putOldBytesBack() {
   touched_ = false;
-  int error = oldCopyFd_ >= 0 ? copyBytes(oldCopyFd_, fd_, oldSize_) : writeAll(fd_, oldBytes_, 0);
+  // Only what was overwritten goes back: past a file-size limit, the rest could not be.
+  const long long back = std::min(overwrittenUpTo_, oldSize_);
+  int error =
+      oldCopyFd_ >= 0
+          ? copyBytes(oldCopyFd_, fd_, back)
+          : writeAll(fd_, std::string_view(oldBytes_).substr(0, static_cast<std::size_t>(back)), 0);
   if (!error && ::ftruncate(fd_, static_cast<off_t>(oldSize_)) != 0) error = errno;
   if (!error) error = syncFile(fd_);
   if (error) return std::string(std::strerror(error));

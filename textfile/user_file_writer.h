@@ -85,7 +85,8 @@ class UserFileWriter {
   std::string oldBytes_;
   long long oldSize_ = 0;
   long long written_ = 0;
-  bool touched_ = false;  // a file written in place has changed since open()
+  bool touched_ = false;           // a file written in place has changed since open()
+  long long overwrittenUpTo_ = 0;  // the end of the old bytes it may have lost
   std::string failure_;
 };
 

@@ -1,6 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "tests/support/books.h"
 #include "tests/support/process.h"
@@ -219,6 +227,84 @@ TEST_F(BookletPdf, UnwritableOutputIsReportedAndLeavesNoFile) {
   result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", path("")});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.contains("Cannot write")) << result.err.toStdString();
+}
+
+TEST_F(BookletPdf, EarlierPdfIsReplacedAndOneWithAnotherNameIsWrittenInPlace) {
+  const std::string old = "%PDF-1.4 an earlier run\n";
+  const QString earlier = QString::fromStdString(dir.write("earlier.pdf", old));
+  const QString empty = QString::fromStdString(dir.write("empty.pdf", ""));
+  const QString linked = QString::fromStdString(dir.write("linked.pdf", old));
+  const QString otherName = path("other-name.pdf");
+  ASSERT_EQ(link(linked.toLocal8Bit().constData(), otherName.toLocal8Bit().constData()), 0);
+  for (const QString& target : {earlier, empty, linked}) {
+    EXPECT_EQ(run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", target}).status, 0);
+    EXPECT_EQ(readPdf(target).words.first().text, "Page") << target.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(otherName).size(), QFileInfo(linked).size());
+  EXPECT_TRUE(testsupport::readBytes(otherName.toStdString()).starts_with("%PDF-1.7"));
+}
+
+TEST_F(BookletPdf, ReadOnlyPdfOfAnotherUserIsRefusedEvenToRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  const std::string old = "%PDF-1.4 an earlier run\n";
+  const QString target = QString::fromStdString(dir.write("theirs.pdf", old));
+  const QByteArray local = target.toLocal8Bit();
+  ASSERT_EQ(chown(local.constData(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(local.constData(), 0444), 0);
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", target});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "foliora-print: Cannot write \"" + target + "\": the file is read-only\n");
+  struct stat after {};
+  ASSERT_EQ(stat(local.constData(), &after), 0);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+  EXPECT_EQ(testsupport::readBytes(target.toStdString()), old);
+}
+
+// A FIFO stands in for a device node: written into, never replaced by a file.
+TEST_F(BookletPdf, FifoIsWrittenIntoAndOneWithoutAReaderIsRefusedAtOnce) {
+  const QString fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  ProcessResult result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", fifo});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "foliora-print: Cannot write \"" + fifo +
+                            "\": no program is reading from this FIFO (No such device or "
+                            "address)\n");
+
+  const int reader = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::string received;
+  std::atomic<bool> finished = false;
+  std::thread drain([&] {
+    char chunk[4096];
+    // With no writer (before it opens and after it closes) a read finds the end at once.
+    for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) >= 0;) {
+      if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+      if (n == 0 && finished) break;
+      if (n == 0) usleep(10000);
+    }
+  });
+  result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", fifo});
+  finished = true;
+  drain.join();
+  close(reader);
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_TRUE(received.starts_with("%PDF-1.7"));
+  EXPECT_TRUE(received.ends_with("%%EOF\n"));
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+TEST_F(BookletPdf, FileSizeLimitIsReportedAndTheEarlierPdfStays) {
+  const std::string old = "%PDF-1.4 an earlier run\n";
+  const QString target = QString::fromStdString(dir.write("out.pdf", old));
+  const QString command = "ulimit -f 4 && exec \"$0\" \"$@\"";
+  const ProcessResult result =
+      run("sh", {"-c", command, FOLIORA_PRINT_PATH, book("a\n"), "--pdf", target});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "foliora-print: Cannot write \"" + target + "\": File too large\n");
+  EXPECT_EQ(testsupport::readBytes(target.toStdString()), old);
+  EXPECT_EQ(QDir(path("")).entryList(QDir::Files), QStringList({"book.txt", "out.pdf"}));
 }
 
 TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {

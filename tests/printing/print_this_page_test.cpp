@@ -1,4 +1,7 @@
+#include "printing/byte_sink.h"
+#include "printing/pdf_printer.h"
 #include "tests/app/main_window_fixture.h"
+#include "toolkit/clock.h"
 
 namespace {
 
@@ -117,6 +120,31 @@ TEST_F(PrintThisPage, CancelAtTheCutLinesQuestionPrintsNothing) {
             "2 lines are wider than their column and will be cut at its edge.");
   EXPECT_EQ(printed->printed(), QStringList({"KillDoc"}));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+class DiscardingSink : public printing::ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+  bool finish() override { return true; }
+  void abandon() override {}
+  QString errorString() const override { return {}; }
+};
+
+TEST(PrintThisPageInPdf, CharactersNoFontHasAreSaidAfterPrinting) {
+  testsupport::FakeDialogs dialogs;
+  testsupport::TempDir dir;
+  FolioraSetup window(dialogs, toolkit::systemClock(), [] {
+    return std::make_unique<printing::PdfPrinter>(std::make_unique<DiscardingSink>(),
+                                                  *printing::paperNamed("A4"), "test");
+  });
+  // Two characters of the last private-use plane, which no font has.
+  dialogs.fileAnswers << QString::fromStdString(
+      dir.write("book.txt", "x \xf4\x8f\xbf\xbd\xf4\x8f\xbf\xbc\r\n"));
+  window.findChild<QAction*>("mnuLoadTextFile")->trigger();
+  window.findChild<QAction*>("mnuPrintPages")->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "2 characters are in no installed font and were printed as blanks.");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(EditedTextFile, ShowsEachLineAsTheBookListDecodesItWithStandIns) {
   EXPECT_EQ(file.shownLines(),
             QStringList({u("ü"), u("ü"), u("a\u21b5b\u204bc\u2b1ad\u2327\u00a0")}));
   for (const QString& line : file.shownLines()) {
-    EXPECT_EQ(EditedTextFile::withStandIns(EditedTextFile::withoutStandIns(line)), line);
+    EXPECT_EQ(textfile::withStandIns(textfile::withoutStandIns(line)), line);
   }
 }
 
@@ -100,11 +100,16 @@ TEST(EditedTextFile, RefusesACharacterTheLinesEncodingCannotHold) {
   EXPECT_EQ(lone->encoding, textfile::TextEncoding::Utf8);
 }
 
-TEST(EntryDisplayText, CutsLongEntriesAtACharacterAfterAFewHundred) {
+TEST(EntryDisplayText, ShowsStandInsAndCutsLongEntriesAtACharacter) {
   using textfile::entryDisplayText;
   using textfile::kShownEntryCharacters;
   const qsizetype limit = static_cast<qsizetype>(kShownEntryCharacters);
   EXPECT_EQ(entryDisplayText(std::string(limit, 'a')), QString(limit, 'a'));
+
+  // Lists show the stand-ins the editors show.
+  EXPECT_EQ(entryDisplayText("a\xe2\x80\xa8"
+                             "b"),
+            u("a\u21b5b"));
 
   const QString cut = entryDisplayText(std::string(1 << 20, 'x'));
   EXPECT_EQ(cut, QString(limit, 'x') + QChar(0x2026));

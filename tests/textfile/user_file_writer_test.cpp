@@ -234,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                      return path;
                    },
                    Outcome::Refused, "File too large"},
+        TargetCase{"linked_file_longer_than_the_size_limit_gets_back_what_was_overwritten", false,
+                   [](const fs::path& folder, WriteRun& run) {
+                     run.chunks = {"ab", kNew};
+                     run.fileSizeLimit = kOld.size() - 2;
+                     const std::string path = oldFile(folder);
+                     link(path.c_str(), (folder / "other-name.txt").c_str());
+                     return path;
+                   },
+                   Outcome::Refused, "File too large"},
         TargetCase{"abandoned_own_file_left_whole", false,
                    [](const fs::path& folder, WriteRun& run) {
                      run.commit = false;
