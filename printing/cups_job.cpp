@@ -34,9 +34,18 @@ PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
   destCount_ = cupsGetDests2(http_, &dests_);
   const QByteArray wanted = name.toLocal8Bit();
   dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);
+  if (!dest_ && !name.isEmpty()) {
+    error_ = QStringLiteral("No printer is named \"%1\"").arg(name);
+    return;
+  }
   if (!dest_) {
-    error_ = name.isEmpty() ? QStringLiteral("No default printer is set up")
-                            : QStringLiteral("No printer is named \"%1\"").arg(name);
+    // The default can be named where the scheduler does not know it (PRINTER, lpoptions).
+    const char* chosen = cupsGetDefault2(http_);
+    error_ = chosen ? QStringLiteral(
+                          "The default printer \"%1\" is not known to the print "
+                          "scheduler")
+                          .arg(QString::fromLocal8Bit(chosen))
+                    : QStringLiteral("No default printer is set up");
     return;
   }
   name_ = QString::fromLocal8Bit(dest_->name);

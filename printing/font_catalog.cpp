@@ -13,6 +13,7 @@ namespace {
 constexpr int kNoFont = -1;
 constexpr int kInvisible = -2;  // control characters show nothing and take no room
 constexpr double kSlack = 1e-9;
+constexpr std::size_t kMarksPerCharacter = 4;
 
 char32_t codePointAt(const char16_t* text, std::size_t length, std::size_t at, std::size_t& size) {
   const char16_t unit = text[at];
@@ -247,9 +248,17 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
   const auto* text = reinterpret_cast<const char16_t*>(line.utf16());
   const std::size_t length = std::size_t(line.size());
   const bool bounded = maxWidth < std::numeric_limits<double>::max();
+  // Marks take no room of their own, so a line of nothing but marks would never reach the
+  // edge: past a few marks to each character that can show, the rest cannot show either.
+  const std::size_t limit =
+      bounded ? std::size_t(maxWidth / (size * 0.2)) * kMarksPerCharacter + 64 : length;
   std::size_t at = 0;
   int previous = kNoFont;
   while (at < length && !out.cut) {
+    if (at >= limit) {
+      out.cut = true;
+      break;
+    }
     // How much text could still show: no glyph of a text font is narrower than a fifth of
     // its size, so this many characters more always reach past the edge.
     const std::size_t room =
@@ -261,7 +270,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     while (end < length) {
       std::size_t next = 1;
       const char32_t c = codePointAt(text, length, end, next);
-      if (end - at >= room && !isMark(c)) break;
+      if (end - at >= room && (!isMark(c) || end >= limit)) break;
       if (fontFor(c, typeface, font) != font) break;
       shaped = shaped || needsShaping(c);
       end += next;

@@ -20,6 +20,7 @@ if [ -n "${1:-}" ]; then
   keep_root=yes
 else
   root=$(mktemp -d /var/tmp/foliora-clean-root.XXXXXX)
+  chmod 755 "$root"  # apt downloads as its own user
   keep_root=no
 fi
 cleanup() {
@@ -59,6 +60,7 @@ in_root sh -c '
   xvfb=$!
   export DISPLAY=:7
   for _ in $(seq 600); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+  xprop -root >/dev/null 2>&1 || { echo "Xvfb did not start within 60 s"; kill $xvfb; exit 1; }
   foliora 2>/tmp/foliora.err &
   app=$!
   for _ in $(seq 600); do

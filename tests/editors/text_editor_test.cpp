@@ -179,6 +179,20 @@ TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
   EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
+TEST_F(BookEditor, SaveReportsAFullDisk) {
+  path = loadBook("on disk\n");
+  // /dev/full takes no byte: each write fails as on a disk that has filled up.
+  std::filesystem::remove(path.toStdString());
+  std::filesystem::create_symlink("/dev/full", path.toStdString());
+  TextEditWindow* editor = editPages();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(textOf(editor), "typed");
+  clickSave(editor);
+  ASSERT_EQ(dialogs.messages.size(), 2u);  // the first says the book cannot be read
+  EXPECT_EQ(dialogs.messages[1].text, "Cannot write \"" + path + "\": No space left on device");
+  EXPECT_TRUE(editor->hasUnsavedChanges());
+}
+
 TEST_F(BookEditor, ActivationReloadsACleanEditorAndKeepsTyping) {
   TextEditWindow* editor = openEditor("old\n");
   ASSERT_NE(editor, nullptr);

@@ -142,6 +142,7 @@ struct FailureCase {
   const char* name;
   const char* server;   // the scheduler to ask; null for the private one
   const char* printer;  // empty for the default printer
+  const char* chosen;   // the default the user chose (PRINTER); null for the scheduler's
   int status;
   const char* said;
   const char* shown;
@@ -150,17 +151,21 @@ struct FailureCase {
 
 TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
   const FailureCase cases[] = {
-      {"no scheduler", "/nonexistent/cups.sock", "", 1,
+      {"no scheduler", "/nonexistent/cups.sock", "", nullptr, 1,
        "No print scheduler answers at /nonexistent/cups.sock",
        "Nothing was printed: No print scheduler answers at /nonexistent/cups.sock.", true},
-      {"unknown printer", nullptr, "Nowhere", 1, "No printer is named \"Nowhere\"",
+      {"default printer unknown", nullptr, "", "Gone", 1,
+       "The default printer \"Gone\" is not known to the print scheduler",
+       "Nothing was printed: The default printer \"Gone\" is not known to the print scheduler.",
+       true},
+      {"unknown printer", nullptr, "Nowhere", nullptr, 1, "No printer is named \"Nowhere\"",
        "Nothing was printed: No printer is named \"Nowhere\".", true},
-      {"queue refuses jobs", nullptr, "Refusing", 1,
+      {"queue refuses jobs", nullptr, "Refusing", nullptr, 1,
        "The printer \"Refusing\" refused the job: Destination \"Refusing\" is not accepting jobs",
        "Nothing was printed: The printer \"Refusing\" refused the job: Destination "
        "\"Refusing\" is not accepting jobs.",
        false},
-      {"queue paused", nullptr, "Paused", 0,
+      {"queue paused", nullptr, "Paused", nullptr, 0,
        "The printer \"Paused\" is paused: the job waits in its queue until it is resumed",
        "The printer \"Paused\" is paused: the job waits in its queue until it is resumed.", false},
   };
@@ -171,6 +176,7 @@ TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
     if (*row.printer) args << "--printer" << row.printer;
     QStringList environment;
     if (row.server) environment << QStringLiteral("CUPS_SERVER=") + row.server;
+    if (row.chosen) environment << QStringLiteral("PRINTER=") + row.chosen;
     const auto result = runFolioraPrint(args, environment);
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(result.err, QStringLiteral("foliora-print: %1\n").arg(row.said));
@@ -186,8 +192,10 @@ TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
     dialogs.fileAnswers.push_back(bookPath);
     window.findChild<QAction*>("mnuLoadTextFile")->trigger();
     if (row.server) cupsSetServer(row.server);
+    if (row.chosen) qputenv("PRINTER", row.chosen);
     window.findChild<QAction*>("mnuPrintPages")->trigger();
     cupsSetServer(nullptr);
+    qunsetenv("PRINTER");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, row.shown);
 

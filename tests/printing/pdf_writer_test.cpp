@@ -68,11 +68,14 @@ TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
   pdf->FontSize(8.25);
   pdf->ClipRight(1000);  // 50 points: ten characters of 4.95 and part of an eleventh
   ASSERT_TRUE(pdf->Print(QString(1000000, QLatin1Char('x'))));
+  // Marks alone take no room: what cannot show is left out all the same.
+  pdf->CurrentY(500);
+  ASSERT_TRUE(pdf->Print(QString(1000000, QChar(0x301))));
   ASSERT_TRUE(pdf->EndDoc());
-  EXPECT_EQ(pdf->cutLines(), 1);
+  EXPECT_EQ(pdf->cutLines(), 2);
   EXPECT_LT(received.bytes.size(), 20000u);
-  const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out.simplified();
-  EXPECT_EQ(text, QString(11, QLatin1Char('x')));
+  const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out;
+  EXPECT_EQ(text.section('\n', 0, 0).trimmed(), QString(11, QLatin1Char('x')));
 }
 
 TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
@@ -92,6 +95,29 @@ TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   }  // dropped before its end: abandoned, never finished
   EXPECT_TRUE(received.abandoned);
   EXPECT_FALSE(received.finished);
+}
+
+struct PaperCase {
+  const char* name;
+  double width, height;  // landscape, in points; 0 for no such paper
+};
+
+TEST(PaperNamed, KnowsPrinterAndStandardNamesInAnyCase) {
+  const PaperCase cases[] = {
+      {"A4", 841.89, 595.28}, {"letter", 792, 612},
+      {"LEGAL", 1008, 612},   {"iso_a5_148x210mm", 595.28, 419.53},
+      {"A4x", 0, 0},          {"", 0, 0},
+  };
+  for (const PaperCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto paper = printing::paperNamed(row.name);
+    ASSERT_EQ(paper.has_value(), row.width > 0);
+    if (!paper) continue;
+    EXPECT_NEAR(paper->width, row.width, 0.05);
+    EXPECT_NEAR(paper->height, row.height, 0.05);
+    EXPECT_EQ(paper->left, 18);  // a quarter inch clear on each edge
+    EXPECT_EQ(paper->top, 18);
+  }
 }
 
 }  // namespace
