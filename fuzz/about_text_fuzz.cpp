@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "about/about_text.h"
+#include "fuzz/input.h"
 #include "fuzz/property.h"
 
 using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> lines;
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    lines.emplace_back(rest.substr(0, end));
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
-  }
+  const std::vector<std::string> lines = fuzz::piecesOf(fuzz::textOf(data, size), '\n');
 
   const about::AboutText text = about::aboutTextFrom(lines);
   std::string_view prompt = text.prompt;

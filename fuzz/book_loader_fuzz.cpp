@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "booklet/book.h"
+#include "fuzz/input.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/property.h"
 #include "fuzz/reference_layout.h"
@@ -15,7 +16,7 @@ using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::MemoryFile file;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = fuzz::textOf(data, size);
   file.write(bytes);
 
   booklet::Book book;

@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "fuzz/input.h"
 #include "fuzz/property.h"
 
 using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> args;
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\0');
-    args.emplace_back(rest.substr(0, end));
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
-  }
+  const std::vector<std::string> args = fuzz::piecesOf(fuzz::textOf(data, size), '\0');
 
   const auto parsed = cli::parseCommandLine(args);
   const auto given = [&](std::string_view arg) {

@@ -13,6 +13,7 @@
 
 #include "booklet/book.h"
 #include "booklet/numbers.h"
+#include "fuzz/input.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/property.h"
 
@@ -41,7 +42,7 @@ void checkSheetSide(const booklet::Book& book) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::MemoryFile file;
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view input = fuzz::textOf(data, size);
   const std::size_t split = input.find('\0');
   file.write(input.substr(0, split));
   std::string_view commands = split == std::string_view::npos ? "" : input.substr(split + 1);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "booklet/numbers.h"
+#include "fuzz/input.h"
 #include "fuzz/property.h"
 
 using fuzz::require;
@@ -44,7 +45,7 @@ void checkWrittenBack(double value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::textOf(data, size);
   if (const auto value = booklet::readNumber(text)) {
     require(hasPlainDecimalShape(text), "only a sign, digits, a fraction and spaces are read");
     require(!std::isnan(*value), "a number read is never NaN");
