@@ -36,13 +36,21 @@ if ! xprop -root >/dev/null 2>&1; then
   exit 1
 fi
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
 window_manager_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
-wait_for "$openbox_pid" window_manager_running
-status=$?
+# Under a heavy parallel load openbox now and then gives up on a display that has just come
+# up; a fresh start then succeeds, so an early exit is retried twice before it counts.
+for attempt in 1 2 3; do
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  openbox_pid=$!
+  wait_for "$openbox_pid" window_manager_running
+  status=$?
+  [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] || break
+  echo "$me: openbox exited before it was ready; starting it again." >&2
+  wait "$openbox_pid" 2>/dev/null
+  sleep 1
+done
 if [ "$status" -ne 0 ]; then
   give_up "$me" openbox "$status" "$work/openbox.log"
   exit 1
