@@ -163,8 +163,10 @@ bool Book::stepPage(double step) {
   if (pageField_.empty()) pageField_ = "0";
   const auto page = readNumber(pageField_);
   if (!page) return false;
-  const double moved = *page + step;
-  pageField_ = plainForm(moved);
+  // The rules judge the page as the field will hold it: the written form keeps fifteen
+  // significant digits, so a step to 4.999999999999999 is written, and read, as 5.
+  pageField_ = plainForm(*page + step);
+  const double moved = readNumber(pageField_).value_or(*page + step);
   if (step < 0 && moved == 0) pageField_ = "1";
   if (Int(moved) > highestPage()) pageField_ = "1";
   return true;

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"next_on_a_large_negative_page_writes_digits", 10,
                              "-10000000000000000", Command::Next, "-10000000000000000"},
                     MoveCase{"previous_to_a_tiny_fraction_writes_digits", 10, "1.00000001",
-                             Command::Previous, "0.00000000999999993922529"}),
+                             Command::Previous, "0.00000000999999993922529"},
+                    MoveCase{"next_that_the_written_form_rounds_past_the_end_wraps", 10,
+                             "3.9999999999999991", Command::Next, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, TypedFiveOnAnEightPageBookShowsPagesFourAndFive) {
