@@ -212,6 +212,11 @@ void FolioraSetup::PagesShow() {
   showPages();
 }
 
+void FolioraSetup::setSheetsPerSignature(int sheets) {
+  book_.setSheetsPerSignature(sheets);
+  if (!book_.bookFilePath().empty()) PagesShow();
+}
+
 void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {
   dialogs_.showMessage(this, QString::fromStdString(failure.message()), {}, toolkit::kExclamation);
 }
