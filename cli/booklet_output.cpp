@@ -44,7 +44,7 @@ class Progress {
   }
 
   void at(int done, int total) {
-    if (!shown_) return;
+    if (!shown_ || done >= total) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
       return;
@@ -100,17 +100,25 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const Comman
   const QList<int> pages =
       printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides), request.reversed);
   bool printed = false;
+  bool changed = false;
   {
     const StopOnSignals stopper;
     Progress progress(err);
     printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
                                      [&](int done, int total) {
                                        progress.at(done, total);
-                                       return stopSignal == 0;
+                                       // Pages are read from the book as they print.
+                                       changed = book.changedOnDisk();
+                                       return stopSignal == 0 && !changed;
                                      });
   }
   reportLosses(printer, err);
-  if (!printed) err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  if (changed) {
+    err << "foliora-print: \"" << book.bookFilePath()
+        << "\" changed while it was printed; the booklet was abandoned\n";
+  } else if (!printed) {
+    err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  }
   return printed;
 }
 
