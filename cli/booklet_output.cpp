@@ -101,12 +101,13 @@ void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
 void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
   constexpr long long kFlatSheets = 20;
   constexpr int kSuggestedSheets = 5;
-  const long long sheets = booklet::signatureOf(1, book.pageCount(), book.sheetsPerSignature())
-                               .pageCount / booklet::kPagesPerSheet;
+  const long long sheets =
+      booklet::signatureOf(1, book.pageCount(), book.sheetsPerSignature()).pageCount /
+      booklet::kPagesPerSheet;
   if (sheets <= kFlatSheets) return;
   err << "foliora-print: a booklet of " << sheets << " sheets will not fold flat; "
-      << "--sheets-per-signature " << kSuggestedSheets << " makes booklets of "
-      << kSuggestedSheets << " sheets\n";
+      << "--sheets-per-signature " << kSuggestedSheets << " makes booklets of " << kSuggestedSheets
+      << " sheets\n";
 }
 
 bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,

@@ -103,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       int sheets = 0;
       std::from_chars(typed.data(), typed.data() + typed.size(), sheets);
       book.setSheetsPerSignature(sheets);
-      require(book.sheetsPerSignature() ==
-                  std::clamp(sheets, 0, booklet::kMaxSheetsPerSignature),
+      require(book.sheetsPerSignature() == std::clamp(sheets, 0, booklet::kMaxSheetsPerSignature),
               "the sheets per signature are the given number, within 0 to the largest");
       checkSignatures(book.pageCount(), book.sheetsPerSignature());
       continue;

@@ -345,15 +345,14 @@ TEST_F(BookletPdf, SignaturesPrintAsBookletsOneAfterAnother) {
     int parity;  // 1 for fronts, 0 for backs, -1 for both
     bool reversed;
   };
-  for (const Pass& pass : {Pass{{}, -1, false}, Pass{{"--reverse"}, -1, true},
-                           Pass{{"--sides", "fronts"}, 1, false},
-                           Pass{{"--sides", "fronts", "--reverse"}, 1, true},
-                           Pass{{"--sides", "backs"}, 0, false},
-                           Pass{{"--sides", "backs", "--reverse"}, 0, true}}) {
+  for (const Pass& pass :
+       {Pass{{}, -1, false}, Pass{{"--reverse"}, -1, true}, Pass{{"--sides", "fronts"}, 1, false},
+        Pass{{"--sides", "fronts", "--reverse"}, 1, true}, Pass{{"--sides", "backs"}, 0, false},
+        Pass{{"--sides", "backs", "--reverse"}, 0, true}}) {
     SCOPED_TRACE(pass.options.join(' ').toStdString());
-    const ProcessResult result =
-        run(FOLIORA_PRINT_PATH, QStringList{text, "--pdf", path("out.pdf"),
-                                            "--sheets-per-signature", "3"} + pass.options);
+    const ProcessResult result = run(
+        FOLIORA_PRINT_PATH,
+        QStringList{text, "--pdf", path("out.pdf"), "--sheets-per-signature", "3"} + pass.options);
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(result.err, "");
     QList<QStringList> expected;
