@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "booklet/book.h"
+#include "booklet/signatures.h"
 #include "cli/pdf_file_sink.h"
 #include "cli/text_output.h"
 #include "printing/sheet_printing.h"
@@ -95,10 +96,24 @@ void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
   }
 }
 
+// Suggests signatures when a booklet of the stack is too thick to fold flat; the output
+// stays as asked.
+void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
+  constexpr long long kFlatSheets = 20;
+  constexpr int kSuggestedSheets = 5;
+  const long long sheets =
+      booklet::signatureOf(1, book.pageCount(), book.sheetsPerSignature()).pageCount /
+      booklet::kPagesPerSheet;
+  if (sheets <= kFlatSheets) return;
+  err << "foliora-print: a booklet of " << sheets << " sheets will not fold flat; "
+      << "--sheets-per-signature " << kSuggestedSheets << " makes booklets of " << kSuggestedSheets
+      << " sheets\n";
+}
+
 bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,
                 std::ostream& err) {
-  const QList<int> pages =
-      printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides), request.reversed);
+  const QList<int> pages = printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides),
+                                                    request.reversed, book.sheetsPerSignature());
   bool printed = false;
   bool changed = false;
   {
@@ -144,6 +159,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
 
   booklet::Book book;
   if (!loadRequestedBook(request, book, err)) return 1;
+  adviseOnThickness(book, err);
   const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {

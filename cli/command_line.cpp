@@ -1,14 +1,19 @@
 #include "cli/command_line.h"
 
+#include <charconv>
 #include <optional>
+
+#include "booklet/signatures.h"
 
 namespace cli {
 
 std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
-       foliora-print BOOK --page P
+       foliora-print BOOK --page P [--sheets-per-signature S]
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
+                     [--sheets-per-signature S]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
+                     [--sheets-per-signature S]
        foliora-print --help
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
@@ -24,9 +29,10 @@ most 1 GiB (1073741824 bytes).
              A page past the last one shows page 1, as in the window.
   --pdf OUT.pdf
              Write the whole booklet to a PDF file: one landscape page for each
-             sheet side, in print order (the sheet sides of pages 1, 2, 3, ...).
-             Printed two-sided and flipped on the short edge, the stack folds in
-             the middle into the booklet. The paper is A4 unless --paper names
+             sheet side, in print order (the sheet sides of pages 1, 2, 3, ...;
+             with signatures, those of each signature in turn). Printed two-sided
+             and flipped on the short edge, the stack folds in the middle into
+             the booklet. The paper is A4 unless --paper names
              another size (Letter, Legal, A5, ...). A file already named OUT.pdf
              is replaced only when it is empty or a PDF, and never when it is
              the book; a FIFO or a device is written into, not replaced.
@@ -43,7 +49,27 @@ most 1 GiB (1073741824 bytes).
                3. foliora-print BOOK --print --sides backs
              If the backs come out matched to the wrong fronts, your printer
              stacks its pages the other way: print the backs with --reverse.
+             With --sheets-per-signature the two passes are the same: they
+             print the whole stack, signature after signature.
   --reverse  Print the chosen sheet sides last one first.
+  --sheets-per-signature S
+             Fold a thick book as signatures: booklets of S sheets (4S pages)
+             each, cut from page 1 on, the last one taking the pages that are
+             left. S is a whole number from 0 to 1000; 0, the default, makes the
+             whole book one booklet. It changes which pages share a sheet side
+             (--page) and the order of --pdf and --print, never --list. The
+             printed stack holds the signatures one after the other, the first
+             signature's sheets first: take S sheets at a time, fold each group
+             in the middle as a booklet, and lay the folded booklets on one
+             another in order. A booklet of more than 20 sheets does not fold
+             flat; when one would be that thick, a suggestion is said on standard
+             error and the output stays as asked.
+             For example, a book of 100 pages with --sheets-per-signature 5
+             makes 5 signatures of 20 pages (5 sheets) each:
+               sheet 1, signature 1:  front pages 20 and 1,   back 2 and 19
+               sheet 6, signature 2:  front pages 40 and 21,  back 22 and 39
+             Without the option the book is one booklet of 25 sheets, and
+             sheet 1 holds pages 100 and 1 on its front, 2 and 99 on its back.
   --help     Show this text.
 
 A tab moves on to the next multiple of eight columns. Lines wider than their
@@ -60,6 +86,22 @@ understood. A job for a paused printer is sent and waits in its queue; that is
 said, with exit status 0.
 )";
 }
+
+namespace {
+
+// Reads a count of sheets per signature: a whole number from 0 to the largest, in digits.
+std::optional<int> sheetsPerSignatureOf(const std::string& text) {
+  int sheets = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, sheets);
+  if (text.empty() || text.front() == '-' || error != std::errc() || stop != end ||
+      sheets > booklet::kMaxSheetsPerSignature) {
+    return std::nullopt;
+  }
+  return sheets;
+}
+
+}  // namespace
 
 std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -95,6 +137,17 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
       error = setMode(CommandLine::Mode::Print, arg);
     } else if (arg == "--reverse") {
       line.reversed = true;
+    } else if (arg == "--sheets-per-signature") {
+      given = value("a number of sheets");
+      if (auto* bad = std::get_if<UsageError>(&given)) return *bad;
+      const auto sheets = sheetsPerSignatureOf(std::get<std::string>(given));
+      if (!sheets) {
+        return UsageError{arg + ": \"" + std::get<std::string>(given) +
+                          "\" is not a whole number from 0 to " +
+                          std::to_string(booklet::kMaxSheetsPerSignature)};
+      }
+      line.sheetsPerSignature = *sheets;
+      line.sheetsPerSignatureGiven = true;
     } else if (arg == "--page" || arg == "--pdf" || arg == "--printer" || arg == "--paper" ||
                arg == "--sides") {
       given = value(arg == "--page"    ? "a page number"
@@ -136,6 +189,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
       line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
   if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
     return UsageError{"--sides and --reverse go with --pdf or --print"};
+  }
+  if (line.mode == CommandLine::Mode::List && line.sheetsPerSignatureGiven) {
+    return UsageError{"--sheets-per-signature goes with --page, --pdf or --print"};
   }
   if (line.mode != CommandLine::Mode::Print && !line.printer.empty()) {
     return UsageError{"--printer goes with --print"};

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
   Sides sides = Sides::All;
   bool reversed = false;
+  int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
+  bool sheetsPerSignatureGiven = false;
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

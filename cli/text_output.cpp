@@ -10,6 +10,7 @@ bool loadRequestedBook(const CommandLine& request, booklet::Book& book, std::ost
     err << "foliora-print: " << failure->message() << '\n';
     return false;
   }
+  book.setSheetsPerSignature(request.sheetsPerSignature);
   return true;
 }
 

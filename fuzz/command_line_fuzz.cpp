@@ -50,5 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "--sides and --reverse only with a booklet");
   require(line.printer.empty() || line.mode == Mode::Print, "--printer only with --print");
   require(line.paper.empty() || line.mode == Mode::Pdf, "--paper only with --pdf");
+  require(line.sheetsPerSignature >= 0 && line.sheetsPerSignature <= 1000,
+          "the sheets per signature are from 0 to 1000");
+  require(line.sheetsPerSignature == 0 || given("--sheets-per-signature"),
+          "signatures only when asked for");
+  require(line.mode != Mode::List || !given("--sheets-per-signature"),
+          "--list lays the book out without signatures");
   return 0;
 }

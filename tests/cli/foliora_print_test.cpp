@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,24 @@ TEST_F(FolioraPrint, PagesOfAnEightPageBookPairAsOnTheSheet) {
   EXPECT_EQ(lines(run(path + " --page 9").out)[0], "Page  8\tPage  1");
 }
 
+TEST_F(FolioraPrint, PagePairsWithinItsSignature) {
+  const std::string path = book(testsupport::numberedLines(3434));  // 104 pages
+  const std::vector<std::tuple<std::string, std::string>> cases = {
+      {"--page 1 --sheets-per-signature 3", "Page  12\tPage  1"},
+      {"--sheets-per-signature 3 --page 97", "Page  104\tPage  97"},
+      {"--page 100 --sheets-per-signature 3", "Page  100\tPage  101"},
+      {"--page 2 --sheets-per-signature 1000", "Page  2\tPage  103"},
+      {"--page 1 --sheets-per-signature 0", "Page  104\tPage  1"}};
+  for (const auto& [args, header] : cases) {
+    const RunResult result = run(path + " " + args);
+    EXPECT_EQ(result.status, 0) << args;
+    EXPECT_EQ(result.err, "") << args;
+    const auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 36u) << args;
+    EXPECT_EQ(out[0], header) << args;
+  }
+}
+
 struct FailureCase {
   const char* name;
   const char* args;
@@ -161,6 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"option_in_place_of_a_value", "book.txt --pdf --list", 2,
                     "foliora-print: --pdf: a file name must follow (see foliora-print "
                     "--help)\n"},
+        FailureCase{"sheets_past_the_largest", "book.txt --pdf o.pdf --sheets-per-signature 1001",
+                    2,
+                    "foliora-print: --sheets-per-signature: \"1001\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_negative", "book.txt --page 1 --sheets-per-signature -1", 2,
+                    "foliora-print: --sheets-per-signature: \"-1\" is not a whole number from 0 "
+                    "to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_with_a_fraction", "book.txt --print --sheets-per-signature 2.5", 2,
+                    "foliora-print: --sheets-per-signature: \"2.5\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_signed", "book.txt --page 1 --sheets-per-signature +3", 2,
+                    "foliora-print: --sheets-per-signature: \"+3\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_past_int", "book.txt --page 1 --sheets-per-signature 99999999999", 2,
+                    "foliora-print: --sheets-per-signature: \"99999999999\" is not a whole "
+                    "number from 0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_empty", "book.txt --page 1 --sheets-per-signature ''", 2,
+                    "foliora-print: --sheets-per-signature: \"\" is not a whole number from 0 "
+                    "to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_with_list", "book.txt --list --sheets-per-signature 3", 2,
+                    "foliora-print: --sheets-per-signature goes with --page, --pdf or --print "
+                    "(see foliora-print --help)\n"},
         FailureCase{"two_books", "book.txt other.txt --list", 2,
                     "foliora-print: other.txt: only one book file may be given (see "
                     "foliora-print --help)\n"}),

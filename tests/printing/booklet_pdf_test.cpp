@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
 
+#include "booklet/signatures.h"
 #include "tests/support/books.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -357,6 +359,84 @@ TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {
             QStringList({"12", "1", "10", "3", "8", "5"}));
   EXPECT_EQ(headersOn(backs, 1) + headersOn(backs, 2) + headersOn(backs, 3),
             QStringList({"6", "7", "4", "9", "2", "11"}));
+}
+
+// 3434 lines fill 101 pages of text: 104 pages, in signatures of 3 sheets (12 pages), the
+// last of 8. Every PDF page must hold the sheet side of the next page of the print order,
+// signature after signature, with its partner from the signature rule on the other side.
+TEST_F(BookletPdf, SignaturesPrintAsBookletsOneAfterAnother) {
+  const QString text = book(testsupport::numberedLines(3434, "line"));
+  QList<int> twoSided;  // the page of each sheet side, front and back in turn
+  for (int first = 1; first <= 104; first += 12) {
+    const int pages = std::min(12, 104 - first + 1);
+    for (int page = first; page < first + pages / 2; ++page) twoSided << page;
+  }
+  const auto sheetSideOf = [](int page) {
+    const QString own = QString::number(page);
+    const QString partner = QString::number(booklet::partnerPage(page, 104, 3));
+    return page % 2 ? QStringList({partner, own}) : QStringList({own, partner});
+  };
+
+  struct Pass {
+    QStringList options;
+    int parity;  // 1 for fronts, 0 for backs, -1 for both
+    bool reversed;
+  };
+  for (const Pass& pass :
+       {Pass{{}, -1, false}, Pass{{"--reverse"}, -1, true}, Pass{{"--sides", "fronts"}, 1, false},
+        Pass{{"--sides", "fronts", "--reverse"}, 1, true}, Pass{{"--sides", "backs"}, 0, false},
+        Pass{{"--sides", "backs", "--reverse"}, 0, true}}) {
+    SCOPED_TRACE(pass.options.join(' ').toStdString());
+    const ProcessResult result = run(
+        FOLIORA_PRINT_PATH,
+        QStringList{text, "--pdf", path("out.pdf"), "--sheets-per-signature", "3"} + pass.options);
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, "");
+    QList<QStringList> expected;
+    for (int page : twoSided) {
+      if (pass.parity < 0 || page % 2 == pass.parity) expected << sheetSideOf(page);
+    }
+    if (pass.reversed) std::reverse(expected.begin(), expected.end());
+    const PdfText pdf = readPdf(path("out.pdf"));
+    QList<QStringList> printed;
+    for (int page = 1; !headersOn(pdf, page).isEmpty(); ++page) printed << headersOn(pdf, page);
+    EXPECT_EQ(printed, expected);
+  }
+  // The order in figures: signature 2 begins on the seventh sheet side, the short last
+  // signature's inner sheet side closes the book.
+  const QList<QStringList> checks = {sheetSideOf(twoSided[0]), sheetSideOf(twoSided[6]),
+                                     sheetSideOf(twoSided.last())};
+  EXPECT_EQ(checks, QList<QStringList>({{"12", "1"}, {"24", "13"}, {"100", "101"}}));
+}
+
+TEST_F(BookletPdf, ThickBookletIsSaidToNotFoldFlatAndPrintsAsAsked) {
+  // 104 pages make one booklet of 26 sheets.
+  const QString text = book(testsupport::numberedLines(3434, "line"));
+  const auto advice = [](int sheets) {
+    return "foliora-print: a booklet of " + QString::number(sheets) +
+           " sheets will not fold flat; --sheets-per-signature 5 makes booklets of 5 sheets\n";
+  };
+  struct Case {
+    QStringList options;
+    QString err;
+    QStringList firstSheetSide;
+  };
+  for (const Case& c : {Case{{}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "0"}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "30"}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "21"}, advice(21), {"84", "1"}},
+                        Case{{"--sheets-per-signature", "20"}, "", {"80", "1"}},
+                        Case{{"--sheets-per-signature", "5"}, "", {"20", "1"}}}) {
+    SCOPED_TRACE(c.options.join(' ').toStdString());
+    const ProcessResult result =
+        run(FOLIORA_PRINT_PATH, QStringList{text, "--pdf", path("out.pdf")} + c.options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+    const PdfText pdf = readPdf(path("out.pdf"));
+    EXPECT_EQ(headersOn(pdf, 1), c.firstSheetSide);
+    EXPECT_EQ(headersOn(pdf, 52).size(), 2);
+    EXPECT_TRUE(headersOn(pdf, 53).isEmpty());
+  }
 }
 
 }  // namespace
