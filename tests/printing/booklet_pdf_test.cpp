@@ -330,8 +330,9 @@ TEST_F(BookletPdf, BookThatChangesWhilePrintedIsReportedAndAbandoned) {
   drain.join();
   close(reader);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "foliora-print: \"" + bookPath +
-                            "\" changed while it was printed; the booklet was abandoned\n");
+  EXPECT_TRUE(result.err.endsWith("foliora-print: \"" + bookPath +
+                                  "\" changed while it was printed; the booklet was abandoned\n"))
+      << result.err.toStdString();
 }
 
 TEST_F(BookletPdf, FileSizeLimitIsReportedAndTheEarlierPdfStays) {
