@@ -76,34 +76,30 @@ int makeFolders(const std::string& path) {
 }
 
 // Writes all of bytes at offset (or at the current position when offset is negative);
-// returns 0 or the errno of the failure. A write that a signal cuts short gives up once a
-// stop is requested, so that a reader that stopped reading cannot hold the run forever.
-// written, when given, learns how many bytes went.
-int writeAll(int fd, std::string_view bytes, long long offset = -1,
-             std::size_t* written = nullptr) {
+// returns 0 or the errno of the failure. written, when given, learns how many bytes went.
+// A stoppable write, into a FIFO or device whose reader may stop reading, gives up once a stop
+// is requested, so that the reader cannot hold the run forever; a write into a regular file
+// never waits that way, and goes on so that old bytes can still be put back.
+int writeAll(int fd, std::string_view bytes, long long offset = -1, std::size_t* written = nullptr,
+             bool stoppable = false) {
   std::size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
+    // Checked before each write too: a stop asked for just before it would not cut it short.
+    if (stoppable && stopRequested()) {
+      error = EINTR;
+      break;
+    }
     const ssize_t n = offset < 0
                           ? ::write(fd, bytes.data() + done, bytes.size() - done)
                           : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(offset + static_cast<long long>(done)));
-    if (n < 0 && errno == EINTR) {
-      if (stopRequested()) {
-        error = EINTR;
-        break;
-      }
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = n < 0 ? errno : EIO;
       break;
     }
     done += static_cast<std::size_t>(n);
-    if (done < bytes.size() && stopRequested()) {
-      error = EINTR;
-      break;
-    }
   }
   if (written) *written = done;
   return error;
@@ -534,7 +530,7 @@ bool UserFileWriter::write(std::string_view bytes) {
   } else {
     std::optional<PipeSignalHeld> held;
     if (way_ == Way::Stream) held.emplace();
-    error = writeAll(fd_, bytes);
+    error = writeAll(fd_, bytes, -1, nullptr, way_ == Way::Stream);
   }
   if (error) {
     fail(std::strerror(error));
