@@ -69,7 +69,10 @@ Exit status: 0 on success, 1 when the book cannot be read, P is not a page
 number, the output or the PDF cannot be written, no print scheduler answers,
 the printer is unknown or refuses the job, 2 when the arguments cannot be
 understood. A job for a paused printer is sent and waits in its queue; that is
-said, with exit status 0.
+said, with exit status 0. SIGTERM, SIGINT and SIGHUP stop a run even while it
+waits for a reader: a print job is cancelled, a file left as it was, and the
+run ends as the signal ends a program. A signal ignored when the run starts
+(by nohup, say) stays ignored.
 )";
 }
 

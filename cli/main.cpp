@@ -31,13 +31,15 @@ std::string standardOutputName() {
 }
 
 int runTextRequest(const cli::CommandLine& request) {
+  // Named while it is open: the close below takes its name with it.
+  const std::string outputName = standardOutputName();
   cli::CheckedOutput buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   const int status = cli::runTextRequest(request, out, std::cerr);
   // A full disk or a closed pipe shows at the latest when the output is closed.
   if (const int error = buffer.close()) {
-    std::cerr << "foliora-print: Cannot write " << standardOutputName() << ": "
-              << std::strerror(error) << '\n';
+    std::cerr << "foliora-print: Cannot write " << outputName << ": " << std::strerror(error)
+              << '\n';
     return 1;
   }
   return status;

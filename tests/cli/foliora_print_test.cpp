@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/standard_input.h"
 #include "tests/support/books.h"
 #include "tests/support/temp_dir.h"
 
@@ -163,18 +165,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "--help)\n"},
         FailureCase{"two_books", "book.txt other.txt --list", 2,
                     "foliora-print: other.txt: only one book file may be given (see "
-                    "foliora-print --help)\n"}),
+                    "foliora-print --help)\n"},
+        FailureCase{"mode_given_twice", "book.txt --list --list", 2,
+                    "foliora-print: --list: given twice (see foliora-print --help)\n"},
+        FailureCase{"option_with_a_value_given_twice",
+                    "book.txt --pdf a.pdf --paper A4 --paper Letter", 2,
+                    "foliora-print: --paper: given twice (see foliora-print --help)\n"},
+        FailureCase{"pdf_given_twice", "book.txt --pdf a.pdf --pdf b.pdf", 2,
+                    "foliora-print: --pdf: given twice (see foliora-print --help)\n"},
+        FailureCase{"flag_given_twice", "book.txt --pdf a.pdf --reverse --reverse", 2,
+                    "foliora-print: --reverse: given twice (see foliora-print --help)\n"},
+        FailureCase{"empty_paper", "book.txt --pdf a.pdf --paper ''", 2,
+                    "foliora-print: --paper: \"\" is not one of A3, A4, A5, B5, Letter, Legal, "
+                    "Tabloid, Executive (see foliora-print --help)\n"},
+        FailureCase{"paper_by_a_made_up_size", "book.txt --pdf a.pdf --paper x_y_1x1mm", 2,
+                    "foliora-print: --paper: \"x_y_1x1mm\" is not one of A3, A4, A5, B5, Letter, "
+                    "Legal, Tabloid, Executive (see foliora-print --help)\n"},
+        FailureCase{"sides_all", "book.txt --pdf a.pdf --sides all", 2,
+                    "foliora-print: --sides: \"all\" is neither fronts nor backs (see "
+                    "foliora-print --help)\n"},
+        FailureCase{"empty_pdf_name", "book.txt --pdf ''", 2,
+                    "foliora-print: --pdf: the file name is empty (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   const std::string path = book(testsupport::numberedLines(3000));
   const RunResult full = run(path + " --list", "", "/dev/full");
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "foliora-print: cannot write the output: No space left on device\n");
+  EXPECT_EQ(full.err,
+            "foliora-print: Cannot write \"/dev/full\" (standard output): No space left on "
+            "device\n");
 
   const RunResult limited = run(path + " --list", "ulimit -f 8 && ");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(limited.err, "foliora-print: cannot write the output: File too large\n");
+  EXPECT_EQ(limited.err, "foliora-print: Cannot write \"" + (dir_.path() / "stdout").string() +
+                             "\" (standard output): File too large\n");
   EXPECT_LE(limited.out.size(), 8192u);
 }
 
@@ -188,6 +213,51 @@ TEST_F(FolioraPrint, RunningOutOfMemoryWhileLoadingIsReported) {
   EXPECT_EQ(
       result.err.rfind("foliora-print: Cannot read \"big.txt\": there is not enough memory", 0), 0u)
       << result.err;
+}
+
+TEST_F(FolioraPrint, BookFromStandardInputIsLaidOutLikeItsFile) {
+  const std::string path = book(testsupport::numberedLines(100));
+  const RunResult fromFile = run(path + " --list");
+  ASSERT_EQ(fromFile.status, 0);
+  // Redirected from a file, through a pipe, and with a temporary folder that is not there.
+  for (const std::string& feed : {std::string("<book.txt "), std::string("cat book.txt | "),
+                                  std::string("TMPDIR=/nonexistent ")}) {
+    SCOPED_TRACE(feed);
+    const bool pipes = feed.starts_with("cat");
+    const RunResult fromInput =
+        run(std::string("- --list") + (pipes ? "" : " <book.txt"), pipes                   ? feed
+                                                                   : feed.starts_with("<") ? ""
+                                                                                           : feed);
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out);
+  }
+}
+
+// A pipe with the given bytes in it and its writing end closed; returns the reading end.
+int pipeHolding(const std::string& bytes) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  close(ends[1]);
+  return ends[0];
+}
+
+TEST(SpooledInput, KeepsUpToTheLimitAsARegularFileAndRefusesMore) {
+  const std::string bytes = "0123456789";
+  cli::SpooledInput exact;
+  const int atLimit = pipeHolding(bytes);
+  EXPECT_EQ(exact.spool(atLimit, bytes.size()), std::nullopt);
+  close(atLimit);
+  struct stat kept {};
+  ASSERT_EQ(stat(exact.path().c_str(), &kept), 0);
+  EXPECT_TRUE(S_ISREG(kept.st_mode));
+  EXPECT_EQ(testsupport::readBytes(exact.path()), bytes);
+
+  cli::SpooledInput over;
+  const int pastLimit = pipeHolding(bytes + "!");
+  EXPECT_EQ(over.spool(pastLimit, bytes.size()),
+            "it is too large (more than the limit of 10 bytes)");
+  close(pastLimit);
 }
 
 TEST_F(FolioraPrint, HelpExplainsBothModes) {
