@@ -656,9 +656,12 @@ void UserFileWriter::closeAll() {
   way_ = Way::Closed;
 }
 
-std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes) {
+std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,
+                                         std::string* notice) {
   UserFileWriter writer;
-  if (writer.open(path) && writer.write(bytes) && writer.commit()) return std::nullopt;
+  const bool written = writer.open(path) && writer.write(bytes) && writer.commit();
+  if (notice) *notice = writer.notice();
+  if (written) return std::nullopt;
   return writer.failure();
 }
 

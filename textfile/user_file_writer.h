@@ -112,7 +112,9 @@ class UserFileWriter {
 };
 
 // Writes bytes as the whole new content of the file at path, by the rules of
-// UserFileWriter. Returns why it could not, in one line that names the file.
-std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes);
+// UserFileWriter. Returns why it could not, in one line that names the file. notice, when
+// given, learns what the user should know even of a write that succeeded (see notice()).
+std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,
+                                         std::string* notice = nullptr);
 
 }  // namespace textfile
