@@ -482,6 +482,24 @@ TEST_F(UserFileWriting, FifoWhoseReaderLeavesFailsWithTheReason) {
   EXPECT_EQ(writer.failure(), "Cannot write \"" + fifo + "\": Broken pipe");
 }
 
+TEST_F(UserFileWriting, OpenDescriptorIsWrittenIntoAndLeftOpenUnlessATerminal) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  UserFileWriter writer;
+  ASSERT_TRUE(writer.openDescriptor(ends[1], "standard output"));
+  EXPECT_TRUE(writer.write("bytes"));
+  EXPECT_TRUE(writer.commit()) << writer.failure();
+  EXPECT_EQ(write(ends[1], "!", 1), 1) << "left open for its owner";
+  close(ends[1]);
+  EXPECT_EQ(readAll(ends[0]), "bytes!");
+
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal to stand in for a terminal";
+  EXPECT_FALSE(writer.openDescriptor(terminal, "standard output"));
+  EXPECT_EQ(writer.failure(), "Cannot write standard output: it is a terminal");
+  close(terminal);
+}
+
 TEST_F(UserFileWriting, SecondWriterOfOneTargetIsRefusedAtOnce) {
   const std::string own = oldFile(dir_.path());
   const std::string linked = dir_.write("linked.pdf", kOld);
