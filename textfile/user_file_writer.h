@@ -15,10 +15,11 @@ namespace textfile {
 //
 // What open() finds at the path decides how the bytes get there:
 // - a regular file that the writer owns, with no other name (hard link), or no file yet: the
-//   bytes go to a new file that has no name until it is whole and synced; then it takes the
-//   old one's place in one step. The old file's mode, group (where it can be kept), extended
-//   attributes and access control list stay; a new file never replaces one that another
-//   program made meanwhile;
+//   bytes go to a new file that has no name until it is whole and synced (where the file
+//   system cannot make such a file, a short temporary name ".foliora-XXXXXX" beside the
+//   target); then it takes the old one's place in one step. The old file's mode, group (where it
+//   can be kept), extended attributes and access control list stay; a new file never replaces one
+//   that another program made meanwhile;
 // - a regular file with other names, owned by another user, in a folder that refuses new
 //   files, or whose attributes the new file could not take: written in place, so the other
 //   names, the owner and the attributes stay. Before any old byte is overwritten, the old
