@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -259,6 +261,81 @@ TEST(SpooledInput, KeepsUpToTheLimitAsARegularFileAndRefusesMore) {
             "it is too large (more than the limit of 10 bytes)");
   close(pastLimit);
 }
+
+// Waits, for two minutes at most, until the process sits in a read of its standard input.
+bool readsStandardInput(pid_t process) {
+  const std::string calls = "/proc/" + std::to_string(process) + "/syscall";
+  for (int tries = 0; tries < 1200; ++tries) {
+    // The call's number (0 is read on this machine's ABI) and its first argument, the fd.
+    if (testsupport::readBytes(calls).starts_with("0 0x0 ")) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+struct WaitCase {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;  // as nohup leaves SIGHUP
+};
+
+void PrintTo(const WaitCase& row, std::ostream* out) { *out << row.name; }
+
+class StoppedWhileReadingStandardInput : public FolioraPrint,
+                                         public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(StoppedWhileReadingStandardInput, EndsAsTheSignalSaysOrReadsOn) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "tells a waiting read by the x86-64 number of the read call";
+#endif
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (GetParam().ignoredAtStart) signal(GetParam().signal, SIG_IGN);
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execl(FOLIORA_PRINT_PATH, FOLIORA_PRINT_PATH, "-", "--list", nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  const bool waiting = readsStandardInput(child);
+  EXPECT_TRUE(waiting) << "never came to read standard input";
+  kill(child, GetParam().signal);
+  if (GetParam().ignoredAtStart) {
+    // The input ends: a run that reads on finishes. A stopped run must end with it still open.
+    EXPECT_EQ(write(input[1], "a line\n", 7), 7);
+    close(input[1]);
+  }
+
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 1200 && !ended; ++tries) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(100000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  if (!GetParam().ignoredAtStart) close(input[1]);
+  ASSERT_TRUE(ended) << "still running two minutes after the signal";
+  if (GetParam().ignoredAtStart) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileReadingStandardInput,
+                         testing::Values(WaitCase{"terminate", SIGTERM, false},
+                                         WaitCase{"interrupt", SIGINT, false},
+                                         WaitCase{"hang_up_ignored_as_by_nohup", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, HelpExplainsBothModes) {
   const RunResult result = run("--help");
