@@ -347,6 +347,13 @@ TEST_F(BookletPdf, PdfGoesIntoAPipeAndTheBookComesFromOne) {
   EXPECT_EQ(fromInput.status, 0) << fromInput.err.toStdString();
   EXPECT_TRUE(run("pdftotext", {out, "-"}).out.contains("piped text"));
   EXPECT_EQ(QDir(path("")).entryList(QDir::Files), QStringList({"book.txt", "piped.pdf"}));
+
+  // On a terminal (script gives the run one) a PDF would only garble the screen.
+  const ProcessResult onTerminal =
+      run("script", {"-qec", QString(FOLIORA_PRINT_PATH) + " '" + text + "' --pdf -", "/dev/null"});
+  EXPECT_EQ(onTerminal.status, 1);
+  EXPECT_EQ(onTerminal.out.trimmed(),
+            "foliora-print: Cannot write standard output: it is a terminal");
 }
 
 TEST_F(BookletPdf, NewPdfWithTheLongestNameTheFolderTakesIsWritten) {
