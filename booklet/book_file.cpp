@@ -212,10 +212,13 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
 
 bool BookFile::changedOnDisk() const {
   struct stat open {}, named {};
-  if (::fstat(fd_, &open) != 0 || ::stat(path_.c_str(), &named) != 0) return true;
-  return static_cast<std::uint64_t>(open.st_size) != size_ ||
-         open.st_mtim.tv_sec != modifiedSeconds_ || open.st_mtim.tv_nsec != modifiedNanoseconds_ ||
-         named.st_dev != device_ || named.st_ino != inode_;
+  if (::fstat(fd_, &open) != 0) return true;
+  if (static_cast<std::uint64_t>(open.st_size) != size_ ||
+      open.st_mtim.tv_sec != modifiedSeconds_ || open.st_mtim.tv_nsec != modifiedNanoseconds_) {
+    return true;
+  }
+  // A book deleted meanwhile still reads as it was; one replaced by another file has changed.
+  return ::stat(path_.c_str(), &named) == 0 && (named.st_dev != device_ || named.st_ino != inode_);
 }
 
 }  // namespace booklet

@@ -45,7 +45,7 @@ class BookFile {
   std::shared_ptr<const PageRows> rowsOf(long long page) const;
 
   // Tells whether the file has changed since it was laid out: another size or modification
-  // time, or another file at its path.
+  // time, or another file at its path. A file deleted meanwhile has not: it reads on as it was.
   bool changedOnDisk() const;
 
  private:

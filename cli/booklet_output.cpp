@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <csignal>
 #include <memory>
 
 #include "booklet/book.h"
@@ -13,28 +12,10 @@
 #include "cli/text_output.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
+#include "textfile/stop_request.h"
 
 namespace cli {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// Stops the booklet between two sheet sides, so that its document is abandoned: a print
-// job is cancelled, a PDF file left as it was.
-class StopOnSignals {
- public:
-  StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, [](int s) { stopSignal = s; });
-  }
-  ~StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, SIG_DFL);
-    // Ends the way the signal would have ended the program.
-    if (stopSignal) std::raise(stopSignal);
-  }
-
- private:
-  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-};
 
 // Shows how far the booklet is, on a terminal, once it has taken more than a second.
 class Progress {
@@ -117,14 +98,13 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const Comman
   bool printed = false;
   bool changed = false;
   {
-    const StopOnSignals stopper;
     Progress progress(err);
     printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
                                      [&](int done, int total) {
                                        progress.at(done, total);
                                        // Pages are read from the book as they print.
                                        changed = book.changedOnDisk();
-                                       return stopSignal == 0 && !changed;
+                                       return textfile::stopRequested() == 0 && !changed;
                                      });
   }
   reportLosses(printer, err);
@@ -157,10 +137,13 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     }
   }
 
+  SpooledInput input;
   booklet::Book book;
-  if (!loadRequestedBook(request, book, err)) return 1;
+  if (!loadRequestedBook(request, input, book, err)) return 1;
   adviseOnThickness(book, err);
-  const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
+  const QString title = request.bookPath == kStandardStream
+                            ? QStringLiteral("standard input")
+                            : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
     auto file = std::make_unique<PdfFileSink>(QString::fromStdString(request.pdfPath));
@@ -168,6 +151,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;
     }
+    if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
     printing::PdfPrinter printer(std::move(file), *paper, title);
     return printWhole(printer, book, request, err) ? 0 : 1;
   }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace cli {
+
+// The name that stands for standard input as the book, and for standard output as the PDF.
+inline constexpr std::string_view kStandardStream = "-";
 
 // What one run of foliora-print is asked to do.
 struct CommandLine {
