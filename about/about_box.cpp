@@ -1,6 +1,14 @@
 #include "about/about_box.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
 
 #include "about/about_text.h"
 #include "booklet/file_bytes.h"
@@ -9,6 +17,43 @@
 #include "toolkit/dialogs.h"
 
 namespace about {
+namespace {
+
+QString separator() { return QStringLiteral("\n\r"); }
+// Room the box needs beside its text: the title bar, the margins, the icon and the button.
+constexpr int kBoxFrameWidth = 120;
+constexpr int kBoxFrameHeight = 160;
+// No line shows more characters than this, however wide the screen: cutting a line of a
+// megabyte to this many first keeps the measuring quick.
+constexpr qsizetype kMostLineCharacters = 1000;
+
+QSize availableArea(const QWidget* parent) {
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().size() : QSize(800, 600);
+}
+
+}  // namespace
+
+QString fittedToScreen(const QString& text, const QSize& screenArea) {
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  const int width = std::max(metrics.horizontalAdvance(QChar(0x2026)) * 4,
+                             screenArea.width() - kBoxFrameWidth);
+  const qsizetype mostLines =
+      std::max(2, (screenArea.height() - kBoxFrameHeight) / std::max(1, metrics.lineSpacing()));
+  QStringList lines = text.split(separator());
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  QString fitted;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i + 1 == mostLines && lines.size() > mostLines) {
+      fitted += QChar(0x2026) + separator();
+      break;
+    }
+    QString line = lines[i];
+    if (line.size() > kMostLineCharacters) line = line.left(kMostLineCharacters) + QChar(0x2026);
+    fitted += metrics.elidedText(line, Qt::ElideRight, width) + separator();
+  }
+  return fitted;
+}
 
 void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory) {
   const QString path =
@@ -28,7 +73,10 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   booklet::LineReader reader(bytes);
   while (reader.hasMore()) lines.emplace_back(reader.next());
   const AboutText text = aboutTextFrom(lines);
-  dialogs.showMessage(parent, textfile::decodeText(text.prompt), textfile::decodeText(text.caption),
+  const QSize area = availableArea(parent);
+  const QString caption = fittedToScreen(textfile::decodeText(text.caption), area);
+  dialogs.showMessage(parent, fittedToScreen(textfile::decodeText(text.prompt), area),
+                      caption.chopped(std::min<qsizetype>(caption.size(), separator().size())),
                       toolkit::kOkOnly);
 }
 
