@@ -21,25 +21,25 @@ namespace {
 
 QString separator() { return QStringLiteral("\n\r"); }
 // Room the box needs beside its text: the title bar, the margins, the icon and the button.
-constexpr int kBoxFrameWidth = 120;
+constexpr int kBoxFrameWidth = 240;
 constexpr int kBoxFrameHeight = 160;
 // No line shows more characters than this, however wide the screen: cutting a line of a
 // megabyte to this many first keeps the measuring quick.
 constexpr qsizetype kMostLineCharacters = 1000;
 
-QSize availableArea(const QWidget* parent) {
+// The room a message box's text has on the screen of parent.
+QSize textArea(const QWidget* parent) {
   const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().size() : QSize(800, 600);
+  const QSize available = screen ? screen->availableGeometry().size() : QSize(800, 600);
+  return {available.width() - kBoxFrameWidth, available.height() - kBoxFrameHeight};
 }
 
 }  // namespace
 
-QString fittedToScreen(const QString& text, const QSize& screenArea) {
+QString fittedToArea(const QString& text, const QSize& textArea) {
   const QFontMetrics metrics(QApplication::font("QMessageBox"));
-  const int width = std::max(metrics.horizontalAdvance(QChar(0x2026)) * 4,
-                             screenArea.width() - kBoxFrameWidth);
-  const qsizetype mostLines =
-      std::max(2, (screenArea.height() - kBoxFrameHeight) / std::max(1, metrics.lineSpacing()));
+  const int width = std::max(metrics.horizontalAdvance(QChar(0x2026)) * 4, textArea.width());
+  const qsizetype mostLines = std::max(2, textArea.height() / std::max(1, metrics.lineSpacing()));
   QStringList lines = text.split(separator());
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   QString fitted;
@@ -73,9 +73,11 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   booklet::LineReader reader(bytes);
   while (reader.hasMore()) lines.emplace_back(reader.next());
   const AboutText text = aboutTextFrom(lines);
-  const QSize area = availableArea(parent);
-  const QString caption = fittedToScreen(textfile::decodeText(text.caption), area);
-  dialogs.showMessage(parent, fittedToScreen(textfile::decodeText(text.prompt), area),
+  const QSize area = textArea(parent);
+  // The caption is drawn bold beside the window's buttons: half the width leaves room.
+  const QString caption = fittedToArea(textfile::decodeText(text.caption),
+                                       QSize(area.width() / 2, area.height()));
+  dialogs.showMessage(parent, fittedToArea(textfile::decodeText(text.prompt), area),
                       caption.chopped(std::min<qsizetype>(caption.size(), separator().size())),
                       toolkit::kOkOnly);
 }

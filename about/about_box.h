@@ -16,9 +16,9 @@ namespace about {
 // version information was found and where it looked.
 void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& startDirectory);
 
-// Returns a message's lines (each ended by LF CR) cut to what a message box on the given
-// screen area can show: each line at most as wide as the area, cut with "…", and no more
-// lines than fit in its height, the last one "…" where lines were left out.
-QString fittedToScreen(const QString& text, const QSize& screenArea);
+// Returns a message's lines (each ended by LF CR) cut to what fits in a message box's text
+// area: each line at most as wide as the area, cut with "…", and no more lines than fit in
+// its height, the last one "…" where lines were left out.
+QString fittedToArea(const QString& text, const QSize& textArea);
 
 }  // namespace about

@@ -1,6 +1,12 @@
 #include <sys/stat.h>
 
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <string>
+
 #include "tests/app/main_window_fixture.h"
+#include "toolkit/dialogs.h"
 
 namespace {
 
@@ -15,6 +21,32 @@ TEST_F(AboutBox, ShowsTheVersionLinesOfTheProjectFile) {
   EXPECT_EQ(dialogs.messages[0].text, "MajorVer=1\n\rMinorVer=2\n\r");
   EXPECT_EQ(dialogs.messages[0].caption, "This Software Title=Foliora");
   EXPECT_EQ(dialogs.messages[0].style, toolkit::kOkOnly);
+}
+
+TEST_F(AboutBox, HugeLinesAndManyLinesAreCutSoTheBoxFitsTheScreen) {
+  std::string project = "Title=" + std::string(100000, 't') + "\nMajorVer=1\n";
+  project += "VersionComments=" + std::string(1 << 20, 'c') + "\n";
+  for (int i = 0; i < 1000; ++i) project += "MinorVer=" + std::to_string(i) + "\n";
+  dir.write("Foliora.project", project);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  menuEntry("mnuAbout")->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  const QString text = dialogs.messages[0].text;
+  const QStringList lines = text.split("\n\r", Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_LT(lines.size(), 1002);
+  EXPECT_EQ(lines[0], "MajorVer=1");  // short lines stand whole
+  EXPECT_TRUE(lines[1].startsWith("VersionComments=ccc"));
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+  EXPECT_EQ(lines.back(), QString(QChar(0x2026)));  // lines were left out
+  EXPECT_TRUE(dialogs.messages[0].caption.endsWith(QChar(0x2026)));
+
+  const auto box = toolkit::makeMessageBox(nullptr, text, dialogs.messages[0].caption,
+                                           toolkit::kOkOnly, QMessageBox::Ok);
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_LE(box->sizeHint().width(), screen.width());
+  EXPECT_LE(box->sizeHint().height(), screen.height());
 }
 
 TEST_F(AboutBox, WithoutAProjectFileSaysWhereItLooked) {
