@@ -75,8 +75,8 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   const AboutText text = aboutTextFrom(lines);
   const QSize area = textArea(parent);
   // The caption is drawn bold beside the window's buttons: half the width leaves room.
-  const QString caption = fittedToArea(textfile::decodeText(text.caption),
-                                       QSize(area.width() / 2, area.height()));
+  const QString caption =
+      fittedToArea(textfile::decodeText(text.caption), QSize(area.width() / 2, area.height()));
   dialogs.showMessage(parent, fittedToArea(textfile::decodeText(text.prompt), area),
                       caption.chopped(std::min<qsizetype>(caption.size(), separator().size())),
                       toolkit::kOkOnly);

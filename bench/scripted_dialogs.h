@@ -17,8 +17,7 @@ class ScriptedDialogs : public toolkit::Dialogs {
   bool askOkCancel(QWidget*, const QString&, const QString&, int, toolkit::DefaultAnswer) override {
     return true;
   }
-  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&,
-                                                const QString&) override {
+  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&, const QString&) override {
     return toolkit::UnsavedChoice::Discard;
   }
   int messages = 0;

@@ -41,8 +41,9 @@ QString UnwritableCharacter::message() const {
              "EditedTextFile",
              "Nothing was saved: \"%1\" (U+%2) on line %3 cannot be written in %4, the "
              "encoding of that line.")
-      .arg(shown,
-           QStringLiteral("%1").arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')).toUpper())
+      .arg(
+          shown,
+          QStringLiteral("%1").arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')).toUpper())
       .arg(lineNumber)
       .arg(encodingName(encoding));
 }
@@ -69,8 +70,8 @@ EditedTextFile::EditedTextFile(std::string bytes) : bytesRead_(std::move(bytes))
   mostLines_ = windowsLines > utf8Lines ? TextEncoding::Windows1252 : TextEncoding::Utf8;
   // CR LF wins a tie, and stands where the file has no line end yet.
   int mostEndCount = 0;
-  for (const std::string_view end : {std::string_view("\r\n"), std::string_view("\n"),
-                                     std::string_view("\r")}) {
+  for (const std::string_view end :
+       {std::string_view("\r\n"), std::string_view("\n"), std::string_view("\r")}) {
     if (ends[end] > mostEndCount) {
       mostEndCount = ends[end];
       mostEnds_ = end;

@@ -113,8 +113,7 @@ QString entryDisplayText(std::string_view bytes) {
   return shown;
 }
 
-std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding,
-                                     char32_t* beyond) {
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding, char32_t* beyond) {
   const auto refuse = [beyond](char32_t c) -> std::optional<QByteArray> {
     if (beyond) *beyond = c;
     return std::nullopt;

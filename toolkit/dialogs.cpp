@@ -65,13 +65,12 @@ std::unique_ptr<QMessageBox> makeOkCancelBox(QWidget* parent, const QString& tex
                                              const QString& caption, int style,
                                              DefaultAnswer defaultAnswer) {
   auto box = makeMessageBox(parent, text, caption, style, QMessageBox::Ok | QMessageBox::Cancel);
-  box->setDefaultButton(defaultAnswer == DefaultAnswer::Ok ? QMessageBox::Ok
-                                                           : QMessageBox::Cancel);
+  box->setDefaultButton(defaultAnswer == DefaultAnswer::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
   return box;
 }
 
-bool QtDialogs::askOkCancel(QWidget* parent, const QString& text, const QString& caption,
-                            int style, DefaultAnswer defaultAnswer) {
+bool QtDialogs::askOkCancel(QWidget* parent, const QString& text, const QString& caption, int style,
+                            DefaultAnswer defaultAnswer) {
   return makeOkCancelBox(parent, text, caption, style, defaultAnswer)->exec() == QMessageBox::Ok;
 }
 

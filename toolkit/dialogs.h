@@ -34,8 +34,8 @@ class Dialogs {
                            int style) = 0;
 
   // Shows a modal question with OK and Cancel buttons; returns true for OK.
-  virtual bool askOkCancel(QWidget* parent, const QString& text, const QString& caption,
-                           int style, DefaultAnswer defaultAnswer) = 0;
+  virtual bool askOkCancel(QWidget* parent, const QString& text, const QString& caption, int style,
+                           DefaultAnswer defaultAnswer) = 0;
 
   // Shows the file-open dialog with a filter written as "description|pattern" pairs;
   // returns the chosen file, or nothing when the dialog was cancelled.

@@ -242,33 +242,53 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditorFiles,
-    testing::Values(
-        FileCase{"NoBreakSpaceInUtf8", "a\xc2\xa0" "b\nc\n", u("a\u00a0b\nc"), 0, "!",
-                 "a\xc2\xa0" "b!\nc\n"},
-        FileCase{"NoBreakSpaceInWindows1252", "a\xa0" "b\nc\n", u("a\u00a0b\nc"), 0, u("é"),
-                 "a\xa0" "b\xe9\nc\n"},
-        FileCase{"SeparatorsAndFrameMarksShowAsStandIns",
-                 "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\nnext",
-                 u("x\u21b5y\u204bz\u2b1a\u2327\nnext"), 0, "!",
-                 "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91!\nnext"},
-        FileCase{"StandInSymbolsTypedAfterAStandInStaySymbols", "x\xe2\x80\xa9\n", u("x\u204b"), 0,
-                 u("\u21b5\u204b\u2b1a\u2327"),
-                 "x\xe2\x80\xa9\xe2\x86\xb5\xe2\x81\x8b\xe2\xac\x9a\xe2\x8c\xa7\n"},
-        FileCase{"MostlyUtf8WithOneStrayByte", "\xc3\xbc ok\nstray \xe9\nplain\n",
-                 u("ü ok\nstray é\nplain"), 2, u("ü"), "\xc3\xbc ok\nstray \xe9\nplain\xc3\xbc\n"},
-        FileCase{"Windows1252QuotesAndEuro", "\x93quoted\x94 \x80\nplain\n",
-                 u("\u201cquoted\u201d \u20ac\nplain"), 0, u("\u2013"),
-                 "\x93quoted\x94 \x80\x96\nplain\n"},
-        FileCase{"ControlCharactersStayAsTheyAre", "a\x01" "b\x7f\n", u("a\x01" "b\x7f"), 0, "!",
-                 "a\x01" "b\x7f!\n"},
-        FileCase{"Utf8ByteOrderMark", "\xef\xbb\xbfone\ntwo\n", "one\ntwo", 0, "!",
-                 "\xef\xbb\xbfone!\ntwo\n"},
-        FileCase{"NewLineTakesTheEncodingOfMostLines", "\xe9" "a\n\xe9" "b\n", u("éa\néb"), 1,
-                 u("\nü"), "\xe9" "a\n\xe9" "b\n\xfc\n"},
-        FileCase{"EachLineKeepsItsLineEndNewOnesTakeTheMostCommon", "a\rb\nc\r\nd\n",
-                 "a\nb\nc\nd", 2, "\nnew", "a\rb\nc\r\nnew\nd\n"},
-        FileCase{"MissingFinalLineEndStaysMissing", "a\nb", "a\nb", 1, "!", "a\nb!"},
-        FileCase{"EmptyFileStaysEmptyAndTakesCrlf", "", "", 0, "x", "x\r\n"}),
+    testing::Values(FileCase{"NoBreakSpaceInUtf8",
+                             "a\xc2\xa0"
+                             "b\nc\n",
+                             u("a\u00a0b\nc"), 0, "!",
+                             "a\xc2\xa0"
+                             "b!\nc\n"},
+                    FileCase{"NoBreakSpaceInWindows1252",
+                             "a\xa0"
+                             "b\nc\n",
+                             u("a\u00a0b\nc"), 0, u("é"),
+                             "a\xa0"
+                             "b\xe9\nc\n"},
+                    FileCase{"SeparatorsAndFrameMarksShowAsStandIns",
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\nnext",
+                             u("x\u21b5y\u204bz\u2b1a\u2327\nnext"), 0, "!",
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91!\nnext"},
+                    FileCase{"StandInSymbolsTypedAfterAStandInStaySymbols", "x\xe2\x80\xa9\n",
+                             u("x\u204b"), 0, u("\u21b5\u204b\u2b1a\u2327"),
+                             "x\xe2\x80\xa9\xe2\x86\xb5\xe2\x81\x8b\xe2\xac\x9a\xe2\x8c\xa7\n"},
+                    FileCase{"MostlyUtf8WithOneStrayByte", "\xc3\xbc ok\nstray \xe9\nplain\n",
+                             u("ü ok\nstray é\nplain"), 2, u("ü"),
+                             "\xc3\xbc ok\nstray \xe9\nplain\xc3\xbc\n"},
+                    FileCase{"Windows1252QuotesAndEuro", "\x93quoted\x94 \x80\nplain\n",
+                             u("\u201cquoted\u201d \u20ac\nplain"), 0, u("\u2013"),
+                             "\x93quoted\x94 \x80\x96\nplain\n"},
+                    FileCase{"ControlCharactersStayAsTheyAre",
+                             "a\x01"
+                             "b\x7f\n",
+                             u("a\x01"
+                               "b\x7f"),
+                             0, "!",
+                             "a\x01"
+                             "b\x7f!\n"},
+                    FileCase{"Utf8ByteOrderMark", "\xef\xbb\xbfone\ntwo\n", "one\ntwo", 0, "!",
+                             "\xef\xbb\xbfone!\ntwo\n"},
+                    FileCase{"NewLineTakesTheEncodingOfMostLines",
+                             "\xe9"
+                             "a\n\xe9"
+                             "b\n",
+                             u("éa\néb"), 1, u("\nü"),
+                             "\xe9"
+                             "a\n\xe9"
+                             "b\n\xfc\n"},
+                    FileCase{"EachLineKeepsItsLineEndNewOnesTakeTheMostCommon", "a\rb\nc\r\nd\n",
+                             "a\nb\nc\nd", 2, "\nnew", "a\rb\nc\r\nnew\nd\n"},
+                    FileCase{"MissingFinalLineEndStaysMissing", "a\nb", "a\nb", 1, "!", "a\nb!"},
+                    FileCase{"EmptyFileStaysEmptyAndTakesCrlf", "", "", 0, "x", "x\r\n"}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BookEditor, LinesKeepTheirIdentityByTheirBlocks) {
@@ -384,8 +404,9 @@ TEST_F(BookEditor, SaveAfterTheBookWasDeletedSaysSoAndWritesOnlyOnOk) {
   clickSave(editor);
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0].text,
-            "\"" + path + "\" was deleted since it was read. Write the text in this window to it "
-                         "again?");
+            "\"" + path +
+                "\" was deleted since it was read. Write the text in this window to it "
+                "again?");
   EXPECT_EQ(dialogs.defaultAnswers[0], toolkit::DefaultAnswer::Cancel);
   EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
   EXPECT_EQ(editor->windowTitle(), "Foliora Text Edit  " + path);

@@ -46,13 +46,13 @@ class FakeDialogs : public toolkit::Dialogs {
   }
 
   std::vector<Message> messages;
-  std::vector<Message> questions;  // asked with OK and Cancel
+  std::vector<Message> questions;                      // asked with OK and Cancel
   std::vector<toolkit::DefaultAnswer> defaultAnswers;  // of each question
   bool okAnswer = true;
   QStringList openRequests;
   QStringList unsavedQuestions;
   QStringList unsavedBefore;  // the step each unsaved-changes question names
-  QStringList fileAnswers;  // a null text stands for Cancel
+  QStringList fileAnswers;    // a null text stands for Cancel
   toolkit::UnsavedChoice unsavedAnswer = toolkit::UnsavedChoice::Stay;
 };
 

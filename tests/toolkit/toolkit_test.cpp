@@ -72,11 +72,11 @@ TEST(EntryText, EveryWindows1252ByteReadsAsOneCharacterAndBack) {
 
   // A character the encoding has no byte for is named, never written as a question mark.
   char32_t beyond = 0;
-  EXPECT_FALSE(textfile::encodeText(QString::fromUtf8("a\u0080\u21b5"), TextEncoding::Windows1252,
-                                    &beyond));
+  EXPECT_FALSE(
+      textfile::encodeText(QString::fromUtf8("a\u0080\u21b5"), TextEncoding::Windows1252, &beyond));
   EXPECT_EQ(beyond, 0x80u);  // a C1 control is no Windows-1252 character
-  EXPECT_FALSE(textfile::encodeText(QString::fromUtf8("a\U0001F600"), TextEncoding::Windows1252,
-                                    &beyond));
+  EXPECT_FALSE(
+      textfile::encodeText(QString::fromUtf8("a\U0001F600"), TextEncoding::Windows1252, &beyond));
   EXPECT_EQ(beyond, 0x1F600u);
   EXPECT_FALSE(textfile::encodeText(QString(QChar(0xdc00)), TextEncoding::Utf8, &beyond));
   EXPECT_EQ(beyond, 0xdc00u);
@@ -90,7 +90,8 @@ TEST(EntryText, ControlCharactersShowAsVisibleMarks) {
   EXPECT_EQ(withControlPictures(QString::fromUtf8("\u0080x\u009f\u00a0")),
             QString::fromUtf8("\ufffdx\ufffd\u00a0"));
   // Lists show them too, each in the column of the character it stands for.
-  EXPECT_EQ(textfile::entryDisplayText("\x01\tx\xc2\x85"), QString::fromUtf8("\u2401       x\ufffd"));
+  EXPECT_EQ(textfile::entryDisplayText("\x01\tx\xc2\x85"),
+            QString::fromUtf8("\u2401       x\ufffd"));
   EXPECT_EQ(textfile::entryDisplayText("\x93q\x94\x81"), QString::fromUtf8("\u201cq\u201d\ufffd"));
 }
 
