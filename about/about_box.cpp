@@ -23,15 +23,18 @@ QString separator() { return QStringLiteral("\n\r"); }
 // Room the box needs beside its text: the title bar, the margins, the icon and the button.
 constexpr int kBoxFrameWidth = 240;
 constexpr int kBoxFrameHeight = 160;
+// A message box wraps text wider than half its screen, or than kMostBoxWidth, less its icon
+// and margins, onto more lines; a line cut to that width stays one line, so the lines
+// counted for the height are the lines shown.
+constexpr int kMostBoxWidth = 500;
+constexpr int kBoxIconAndMargins = 120;
 // No line shows more characters than this, however wide the screen: cutting a line of a
 // megabyte to this many first keeps the measuring quick.
 constexpr qsizetype kMostLineCharacters = 1000;
 
-// The room a message box's text has on the screen of parent.
-QSize textArea(const QWidget* parent) {
+QSize availableSize(const QWidget* parent) {
   const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  const QSize available = screen ? screen->availableGeometry().size() : QSize(800, 600);
-  return {available.width() - kBoxFrameWidth, available.height() - kBoxFrameHeight};
+  return screen ? screen->availableGeometry().size() : QSize(800, 600);
 }
 
 }  // namespace
@@ -73,10 +76,13 @@ void showAboutBox(QWidget* parent, toolkit::Dialogs& dialogs, const QString& sta
   booklet::LineReader reader(bytes);
   while (reader.hasMore()) lines.emplace_back(reader.next());
   const AboutText text = aboutTextFrom(lines);
-  const QSize area = textArea(parent);
+  const QSize available = availableSize(parent);
+  const QSize area(std::min(available.width() / 2, kMostBoxWidth) - kBoxIconAndMargins,
+                   available.height() - kBoxFrameHeight);
   // The caption is drawn bold beside the window's buttons: half the width leaves room.
   const QString caption =
-      fittedToArea(textfile::decodeText(text.caption), QSize(area.width() / 2, area.height()));
+      fittedToArea(textfile::decodeText(text.caption),
+                   QSize((available.width() - kBoxFrameWidth) / 2, available.height()));
   dialogs.showMessage(parent, fittedToArea(textfile::decodeText(text.prompt), area),
                       caption.chopped(std::min<qsizetype>(caption.size(), separator().size())),
                       toolkit::kOkOnly);
