@@ -210,12 +210,16 @@ TEST_F(BookletPdf, WhatWasTypedPrintsMarksOnTheirBaseControlsAndWindowsText) {
   using namespace std::string_literals;
   // The print font has no U+0301: the x and its accent come from one font that has both.
   // The second line is not UTF-8: Windows-1252 quotes and a dash. The third holds control
-  // characters, C0, DEL and a C1 one.
-  const std::string text =
-      "x\xcc\x81x\n\x93quoted\x94 \x96 dash\nbell\x07|nul\x00|del\x7f|c1\xc2\x85\n"s;
+  // characters, C0, DEL and a C1 one. The last stacks far more marks on one letter than a
+  // reader maps to one glyph.
+  std::string text =
+      "x\xcc\x81x\n\x93quoted\x94 \x96 dash\nbell\x07|nul\x00|del\x7f|c1\xc2\x85\na"s;
+  for (int i = 0; i < 1000; ++i) text += "\xcc\x81";
+  text += "\n";
   const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(text), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err, "");
+  // Past a few marks to each letter the column can hold, the rest of a line is cut.
+  EXPECT_EQ(result.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
 
   QMap<QString, Word> byText;
   for (const Word& word : readPdf(path("out.pdf")).on(1)) byText.insert(word.text, word);
@@ -228,7 +232,9 @@ TEST_F(BookletPdf, WhatWasTypedPrintsMarksOnTheirBaseControlsAndWindowsText) {
   EXPECT_LE(byText[marked].right, byText["x"].x + 0.01);
   EXPECT_NEAR(byText["x"].x - byText[marked].x, kColumn, 0.1);
 
-  const QString read = run("pdftotext", {"-layout", path("out.pdf"), "-"}).out.simplified();
+  const ProcessResult reread = run("pdftotext", {"-layout", path("out.pdf"), "-"});
+  EXPECT_EQ(reread.err, "");  // every glyph's text is one a reader takes
+  const QString read = reread.out.simplified();
   for (const char* line :
        {"\u201cquoted\u201d \u2013 dash", "bell\u2407|nul\u2400|del\u2421|c1\ufffd"}) {
     EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << " in " << read.toStdString();
