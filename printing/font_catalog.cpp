@@ -215,7 +215,10 @@ int FontCatalog::clusterAt(const char16_t* text, std::size_t length, std::size_t
   const char32_t base = codePointAt(text, length, from, size);
   end = from + size;
   shaped = needsShaping(base);
-  if (isMark(base) || isControl(base)) return fontFor(base, typeface, previous);
+  // Most characters carry no mark, and no mark lies below U+0300.
+  if (end >= length || text[end] < 0x300 || isMark(base) || isControl(base)) {
+    return fontFor(base, typeface, previous);
+  }
   std::u32string cluster(1, base);
   while (end < length && cluster.size() <= kMostMarksInACluster) {
     const char32_t c = codePointAt(text, length, end, size);
@@ -331,6 +334,13 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     bool shaped = false;
     const int font = clusterAt(text, length, at, typeface, previous, end, shaped);
     while (end < length && end - at < room && end < limit) {
+      // Most text is letters below the marks, each a cluster of its own: the quick way.
+      const char16_t unit = text[end];
+      if (unit >= 0x20 && unit < 0x7f && (end + 1 == length || text[end + 1] < 0x300)) {
+        if (fontFor(unit, typeface, font) != font) break;
+        ++end;
+        continue;
+      }
       std::size_t next = end;
       bool clusterShaped = false;
       if (clusterAt(text, length, end, typeface, font, next, clusterShaped) != font) break;

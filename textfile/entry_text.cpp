@@ -71,6 +71,12 @@ QString decodeText(std::string_view bytes) {
 }
 
 QString withControlPictures(QString text) {
+  const auto isControl = [](QChar c) {
+    return (c.unicode() < 0x20 && c != QLatin1Char('\t')) ||
+           (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+  };
+  // Most lines hold none: they are handed back as they are, without a copy.
+  if (std::none_of(text.cbegin(), text.cend(), isControl)) return text;
   for (QChar& c : text) {
     const char16_t code = c.unicode();
     if (code == u'\t') continue;
