@@ -309,11 +309,67 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
   }
 }
 
+const FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
+  if (ascii_.size() <= std::size_t(typeface)) ascii_.resize(std::size_t(typeface) + 1);
+  AsciiGlyphs& table = ascii_[std::size_t(typeface)];
+  if (table.known) return table;
+  table.known = true;
+  table.complete = true;
+  PdfFont& face = *fonts_[std::size_t(typeface)];
+  for (char16_t c = 0x20; c < 0x7f; ++c) {
+    std::uint32_t glyph = 0;
+    if (!face.glyphOf(c, glyph)) table.complete = false;
+    table.glyph[c] = glyph;
+    table.advance[c] = face.advanceOf(glyph);
+  }
+  return table;
+}
+
+// Lays out a line of printable ASCII characters that the typeface has, glyph by glyph from
+// a table, as the general way would lay it out; returns false, with nothing laid out or
+// marked as used, for any other line.
+bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_t length,
+                                  double size, double maxWidth, LineLayout& out) {
+  const AsciiGlyphs& table = asciiGlyphsOf(typeface);
+  if (!table.complete) return false;
+  PdfFont& face = *fonts_[std::size_t(typeface)];
+  const double scale = size / face.unitsPerEm();
+  GlyphRun& run = runFor(typeface, out);
+  std::size_t at = 0;
+  for (; at < length; ++at) {
+    const char16_t c = text[at];
+    if (c < 0x20 || c >= 0x7f) {
+      out.clear();
+      return false;
+    }
+    if (out.width >= maxWidth - kSlack) {
+      out.cut = true;
+      break;
+    }
+    run.glyphs.push_back({table.glyph[c], table.advance[c], 0});
+    out.width += table.advance[c] * scale;
+    if (out.width > maxWidth + kSlack) {
+      out.cut = true;
+      ++at;
+      break;
+    }
+  }
+  // A mark on the last letter that shows would have to come with it.
+  if (out.cut && at < length && text[at] >= 0x300) {
+    out.clear();
+    return false;
+  }
+  for (std::size_t i = 0; i < run.glyphs.size(); ++i) face.use(run.glyphs[i].glyph, text[i]);
+  if (run.glyphs.empty()) out.runCount = 0;
+  return true;
+}
+
 void FontCatalog::layOut(int typeface, const QString& line, double size, double maxWidth,
                          LineLayout& out) {
   out.clear();
   const auto* text = reinterpret_cast<const char16_t*>(line.utf16());
   const std::size_t length = std::size_t(line.size());
+  if (layOutPlainLine(typeface, text, length, size, maxWidth, out)) return;
   const bool bounded = maxWidth < std::numeric_limits<double>::max();
   // Marks take no room of their own, so a line of nothing but marks would never reach the
   // edge: past a few marks to each character that can show, the rest cannot show either.

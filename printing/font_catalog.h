@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,18 @@ class FontCatalog {
   void addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
                  std::size_t to, double scale, double maxWidth, LineLayout& out);
   GlyphRun& runFor(int font, LineLayout& out);
+  bool layOutPlainLine(int typeface, const char16_t* text, std::size_t length, double size,
+                       double maxWidth, LineLayout& out);
+
+  // The glyphs of the printable ASCII characters in a typeface, looked up once: most lines
+  // of most books are nothing else.
+  struct AsciiGlyphs {
+    bool known = false;
+    bool complete = false;  // the typeface has every one of them
+    std::array<std::uint32_t, 128> glyph{};
+    std::array<std::int32_t, 128> advance{};
+  };
+  const AsciiGlyphs& asciiGlyphsOf(int typeface);
 
   std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
@@ -82,6 +95,7 @@ class FontCatalog {
   std::map<std::pair<int, char32_t>, int> fallbacks_;
   std::map<std::pair<int, std::u32string>, int> clusterFonts_;
   std::vector<int> fallbackFonts_;  // in the order they were first taken
+  std::vector<AsciiGlyphs> ascii_;  // by font
   hb_buffer_t* buffer_;
 };
 
