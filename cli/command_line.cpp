@@ -10,6 +10,7 @@ std::string helpText() {
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
        foliora-print --help
+       foliora-print --version
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
 header and 34 text lines), padded with blank pages to whole sheets of four.
@@ -45,6 +46,7 @@ most 1 GiB (1073741824 bytes).
              stacks its pages the other way: print the backs with --reverse.
   --reverse  Print the chosen sheet sides last one first.
   --help     Show this text.
+  --version  Show the program's name and version.
 
 A tab moves on to the next multiple of eight columns. Lines wider than their
 column are cut at the column's edge, and a character no installed font has
@@ -60,6 +62,8 @@ understood. A job for a paused printer is sent and waits in its queue; that is
 said, with exit status 0.
 )";
 }
+
+std::string versionText() { return "foliora-print (" FOLIORA_NAME ") " FOLIORA_VERSION; }
 
 std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -89,6 +93,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
 
     if (arg == "--help" || arg == "-h") {
       return CommandLine{};
+    } else if (arg == "--version") {
+      CommandLine version;
+      version.mode = CommandLine::Mode::Version;
+      return version;
     } else if (arg == "--list") {
       error = setMode(CommandLine::Mode::List, arg);
     } else if (arg == "--print") {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -148,6 +150,13 @@ std::string oldFile(const fs::path& folder, mode_t mode = 0644) {
   return path;
 }
 
+// Gives the file a second name beside it, as a hard link.
+std::string linkedOldFile(const fs::path& folder) {
+  const std::string path = oldFile(folder);
+  EXPECT_EQ(link(path.c_str(), (folder / "other-name.txt").c_str()), 0) << std::strerror(errno);
+  return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, UserFileTargets,
     testing::Values(
@@ -156,9 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Outcome::Replaced},
         TargetCase{"hard_linked_file_written_in_place_for_both_names", false,
                    [](const fs::path& folder, WriteRun&) {
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::WrittenInPlace},
         TargetCase{"file_of_another_owner_written_in_place", true,
@@ -209,9 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"linked_file_too_large_refused_by_reserving_its_length_first", false,
                    [](const fs::path& folder, WriteRun& run) {
                      run.fileSizeLimit = kNew.size() - 1;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"linked_file_too_large_gets_its_old_bytes_back_from_a_copy", false,
@@ -219,9 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                      run.chunks = {kNew, kNew, kNew};
                      run.fileSizeLimit = 2 * kNew.size() + 1;
                      run.oldBytesKeptInMemory = 0;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"linked_file_failing_in_a_later_chunk_gets_its_old_bytes_back_from_memory",
@@ -229,18 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, WriteRun& run) {
                      run.chunks = {kNew, kNew, kNew};
                      run.fileSizeLimit = 2 * kNew.size() + 1;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"linked_file_longer_than_the_size_limit_gets_back_what_was_overwritten", false,
                    [](const fs::path& folder, WriteRun& run) {
                      run.chunks = {"ab", kNew};
                      run.fileSizeLimit = kOld.size() - 2;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"abandoned_own_file_left_whole", false,
@@ -252,9 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"abandoned_linked_file_gets_its_old_bytes_back", false,
                    [](const fs::path& folder, WriteRun& run) {
                      run.commit = false;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Untouched}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -277,8 +274,7 @@ TEST_F(UserFileWriting, NewFileGetsTheUsualModeAndNothingElseIsLeft) {
 }
 
 TEST_F(UserFileWriting, StreamedChunksShorterThanTheOldFileCutItInPlace) {
-  const std::string path = oldFile(dir_.path());
-  link(path.c_str(), (dir_.path() / "other-name.txt").c_str());
+  const std::string path = linkedOldFile(dir_.path());
   WriteRun run;
   run.chunks = {"a", "", "bc"};
   EXPECT_EQ(writeInChild(path, run), "");
