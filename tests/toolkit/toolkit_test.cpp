@@ -16,6 +16,7 @@
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
+#include "toolkit/toolkit_translations.h"
 #include "toolkit/twips.h"
 #include "toolkit/uniform_list_view.h"
 #include "toolkit/window_setup.h"
@@ -168,6 +169,33 @@ TEST(RealDialogs, MessageBoxShowsTextCaptionAndIcon) {
   });
   toolkit::QtDialogs().showMessage(nullptr, "x", "", toolkit::kOkOnly);
   EXPECT_EQ(caption, "Foliora");
+}
+
+// The toolkit's buttons speak the user's language; the program's own text stays as it is.
+TEST(RealDialogs, ButtonsSpeakTheLocalesLanguageWhereTheSystemHasIt) {
+  struct LanguageCase {
+    const char* locale;
+    bool translated;
+    const char* cancel;
+  };
+  for (const LanguageCase& c : {LanguageCase{"de_DE", true, "Abbrechen"},
+                                LanguageCase{"fr_FR", true, "Annuler"},
+                                LanguageCase{"en_US", false, "Cancel"}}) {
+    SCOPED_TRACE(c.locale);
+    const auto translations = toolkit::installToolkitTranslations(QLocale(c.locale));
+    EXPECT_EQ(translations != nullptr, c.translated);
+    QString cancel, text;
+    answerModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      cancel = box->button(QMessageBox::Cancel)->text().remove(QLatin1Char('&'));
+      text = box->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(toolkit::QtDialogs().askOkCancel(nullptr, "No Text File Selected", "", 0));
+    EXPECT_EQ(cancel, c.cancel);
+    EXPECT_EQ(text, "No Text File Selected");
+  }
 }
 
 TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
