@@ -86,8 +86,8 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
 FolioraSetup::~FolioraSetup() = default;
 
 void FolioraSetup::buildControls() {
-  auto* inside = new QWidget(this);
-  setCentralWidget(inside);
+  QWidget* inside = toolkit::setUpFixedWindow(this, QStringLiteral("Foliora"), kInsideWidth,
+                                              kInsideHeight);
   const QFont listFont = toolkit::namedFont(QString::fromLatin1(kPrintFontName), kPrintFontSize);
 
   txtBookTextFile = new QLineEdit(inside);
@@ -257,7 +257,6 @@ void FolioraSetup::dropEvent(QDropEvent* event) {
 void FolioraSetup::placeWindow() {
   // The inside area lies below the caption and the menu bar, so the window's own area
   // grows upward by the menu bar's height.
-  toolkit::setUpFixedWindow(this, QStringLiteral("Foliora"), kInsideWidth, kInsideHeight);
   const double dpi = toolkit::logicalDpi(this);
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(width(), height() + menuHeight);

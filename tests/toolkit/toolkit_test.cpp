@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -261,9 +263,63 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"LargerThanTheArea", QRect(100, 100, 1500, 800), QPoint(0, 30)}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
+struct SizeCase {
+  const char* name;
+  QSize design;
+  QMargins frame;
+  QSize fitted;
+};
+
+class ScreenFitSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ScreenFitSize, KeepsTheDesignSizeWhereThereIsRoomAndTheRoomWhereNot) {
+  // 1024 × 600 less a panel of 30 pixels at the top.
+  const QRect available(0, 30, 1024, 570);
+  EXPECT_EQ(toolkit::fittedSize(GetParam().design, GetParam().frame, available),
+            GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenFitSize,
+    testing::Values(
+        SizeCase{"RoomEnough", QSize(527, 500), QMargins(1, 24, 1, 1), QSize(527, 500)},
+        SizeCase{"MainWindowTooTall", QSize(996, 642), QMargins(1, 24, 1, 1), QSize(996, 545)},
+        SizeCase{"TooWideAndTooTall", QSize(1494, 963), QMargins(4, 30, 4, 4),
+                 QSize(1016, 536)},
+        SizeCase{"FitsExactlyWithItsFrame", QSize(1022, 545), QMargins(1, 24, 1, 1),
+                 QSize(1022, 545)}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ScreenFit, WindowLargerThanTheScreenFitsAndScrollsItsInsideToEveryControl) {
+  QWidget window;
+  // Twice the screen's size in each direction at 96 dpi.
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  QWidget* inside = toolkit::setUpFixedWindow(&window, "large", screen.width() * 30,
+                                              screen.height() * 30);
+  auto* corner = new QPushButton("corner", inside);
+  corner->move(inside->width() - 80, inside->height() - 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().width();
+  EXPECT_EQ(inside->size(), screen * 2);
+
+  const QRect shownCorner(corner->mapTo(&window, QPoint(0, 0)), corner->size());
+  EXPECT_FALSE(window.rect().intersects(shownCorner));
+  corner->setFocus();  // as Tab would
+  QApplication::processEvents();
+  auto* scroller = testsupport::child<QScrollArea>(&window, "insideScroller");
+  ASSERT_NE(scroller, nullptr);
+  scroller->ensureWidgetVisible(corner);
+  const QRect scrolledCorner(corner->mapTo(scroller->viewport(), QPoint(0, 0)), corner->size());
+  EXPECT_TRUE(scroller->viewport()->rect().contains(scrolledCorner));
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+}
+
 TEST(ScreenFit, WindowShownOffTheScreenIsMovedOntoIt) {
   QWidget window;
-  toolkit::setUpFixedWindow(&window, "placed", 9870, 5640);
+  (void)toolkit::setUpFixedWindow(&window, "placed", 9870, 5640);
   const QSize size = window.size();
   const QRect available = window.screen()->availableGeometry();
   window.move(available.right() - 50, available.bottom() - 50);
@@ -271,6 +327,11 @@ TEST(ScreenFit, WindowShownOffTheScreenIsMovedOntoIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().x();
   EXPECT_EQ(window.size(), size);
+  // Where the window has room, its inside shows whole, without scroll bars.
+  auto* scroller = testsupport::child<QScrollArea>(&window, "insideScroller");
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
 }  // namespace
