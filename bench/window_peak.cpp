@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <cstdio>
 
@@ -18,7 +19,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The books it opens go on a Recent list in the toolkit's test folder, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("foliora-bench"));
   bench::ScriptedDialogs dialogs(QString::fromLocal8Bit(argv[1]));
   FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();

@@ -296,8 +296,10 @@ TEST(ScreenFit, WindowLargerThanTheScreenFitsAndScrollsItsInsideToEveryControl) 
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
   QWidget* inside = toolkit::setUpFixedWindow(&window, "large", screen.width() * 30,
                                               screen.height() * 30);
+  auto* first = new QPushButton("first", inside);
   auto* corner = new QPushButton("corner", inside);
   corner->move(inside->width() - 80, inside->height() - 30);
+  QWidget::setTabOrder(first, corner);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QRect available = window.screen()->availableGeometry();
@@ -306,11 +308,14 @@ TEST(ScreenFit, WindowLargerThanTheScreenFitsAndScrollsItsInsideToEveryControl) 
 
   const QRect shownCorner(corner->mapTo(&window, QPoint(0, 0)), corner->size());
   EXPECT_FALSE(window.rect().intersects(shownCorner));
-  corner->setFocus();  // as Tab would
-  QApplication::processEvents();
+  // Tab to the control out of view scrolls it into view.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), corner);
   auto* scroller = testsupport::child<QScrollArea>(&window, "insideScroller");
   ASSERT_NE(scroller, nullptr);
-  scroller->ensureWidgetVisible(corner);
   const QRect scrolledCorner(corner->mapTo(scroller->viewport(), QPoint(0, 0)), corner->size());
   EXPECT_TRUE(scroller->viewport()->rect().contains(scrolledCorner));
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
