@@ -4,36 +4,18 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <csignal>
 #include <memory>
 
 #include "booklet/book.h"
+#include "booklet/signatures.h"
 #include "cli/pdf_file_sink.h"
 #include "cli/text_output.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
+#include "textfile/stop_request.h"
 
 namespace cli {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// Stops the booklet between two sheet sides, so that its document is abandoned: a print
-// job is cancelled, a PDF file left as it was.
-class StopOnSignals {
- public:
-  StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, [](int s) { stopSignal = s; });
-  }
-  ~StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, SIG_DFL);
-    // Ends the way the signal would have ended the program.
-    if (stopSignal) std::raise(stopSignal);
-  }
-
- private:
-  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-};
 
 // Shows how far the booklet is, on a terminal, once it has taken more than a second.
 class Progress {
@@ -44,7 +26,7 @@ class Progress {
   }
 
   void at(int done, int total) {
-    if (!shown_) return;
+    if (!shown_ || done >= total) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
       return;
@@ -95,22 +77,43 @@ void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
   }
 }
 
+// Suggests signatures when a booklet of the stack is too thick to fold flat; the output
+// stays as asked.
+void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
+  constexpr long long kFlatSheets = 20;
+  constexpr int kSuggestedSheets = 5;
+  const long long sheets =
+      booklet::signatureOf(1, book.pageCount(), book.sheetsPerSignature()).pageCount /
+      booklet::kPagesPerSheet;
+  if (sheets <= kFlatSheets) return;
+  err << "foliora-print: a booklet of " << sheets << " sheets will not fold flat; "
+      << "--sheets-per-signature " << kSuggestedSheets << " makes booklets of " << kSuggestedSheets
+      << " sheets\n";
+}
+
 bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,
                 std::ostream& err) {
-  const QList<int> pages =
-      printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides), request.reversed);
+  const QList<int> pages = printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides),
+                                                    request.reversed, book.sheetsPerSignature());
   bool printed = false;
+  bool changed = false;
   {
-    const StopOnSignals stopper;
     Progress progress(err);
     printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
                                      [&](int done, int total) {
                                        progress.at(done, total);
-                                       return stopSignal == 0;
+                                       // Pages are read from the book as they print.
+                                       changed = book.changedOnDisk();
+                                       return textfile::stopRequested() == 0 && !changed;
                                      });
   }
   reportLosses(printer, err);
-  if (!printed) err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  if (changed) {
+    err << "foliora-print: \"" << book.bookFilePath()
+        << "\" changed while it was printed; the booklet was abandoned\n";
+  } else if (!printed) {
+    err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  }
   return printed;
 }
 
@@ -134,9 +137,13 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     }
   }
 
+  SpooledInput input;
   booklet::Book book;
-  if (!loadRequestedBook(request, book, err)) return 1;
-  const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
+  if (!loadRequestedBook(request, input, book, err)) return 1;
+  adviseOnThickness(book, err);
+  const QString title = request.bookPath == kStandardStream
+                            ? QStringLiteral("standard input")
+                            : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
     auto file = std::make_unique<PdfFileSink>(QString::fromStdString(request.pdfPath));
@@ -144,6 +151,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;
     }
+    if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
     printing::PdfPrinter printer(std::move(file), *paper, title);
     return printWhole(printer, book, request, err) ? 0 : 1;
   }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace cli {
+
+// The name that stands for standard input as the book, and for standard output as the PDF.
+inline constexpr std::string_view kStandardStream = "-";
 
 // What one run of foliora-print is asked to do.
 struct CommandLine {
@@ -18,6 +22,8 @@ struct CommandLine {
   std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
   Sides sides = Sides::All;
   bool reversed = false;
+  int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
+  bool sheetsPerSignatureGiven = false;
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

@@ -7,7 +7,8 @@ namespace cli {
 
 // Writes a document into the file --pdf names, by the rules of UserFileWriter: an own file is
 // replaced only once the document ends well, a file with other names or owners is written in
-// place and gets its old bytes back after a failure, a FIFO or device is written into.
+// place and gets its old bytes back after a failure, a FIFO or device is written into; "-" is
+// standard output.
 class PdfFileSink : public printing::ByteSink {
  public:
   explicit PdfFileSink(const QString& path);
@@ -19,6 +20,9 @@ class PdfFileSink : public printing::ByteSink {
   bool finish() override;
   void abandon() override { file_.abandon(); }
   QString errorString() const override { return QString::fromStdString(file_.failure()); }
+
+  // What the user should know although the file could be started (see UserFileWriter).
+  const std::string& notice() const { return file_.notice(); }
 
  private:
   textfile::UserFileWriter file_;

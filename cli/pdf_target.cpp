@@ -1,5 +1,7 @@
 #include "cli/pdf_target.h"
 
+#include "cli/command_line.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@ namespace cli {
 
 std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std::string& pdfPath) {
   struct stat target {};
-  if (::stat(pdfPath.c_str(), &target) != 0) return std::nullopt;
+  if (pdfPath == kStandardStream || ::stat(pdfPath.c_str(), &target) != 0) return std::nullopt;
   struct stat book {};
   if (::stat(bookPath.c_str(), &book) == 0 && book.st_dev == target.st_dev &&
       book.st_ino == target.st_ino) {

@@ -1,15 +1,31 @@
 #include "cli/text_output.h"
 
+#include <unistd.h>
+
 #include "booklet/book.h"
 #include "booklet/numbers.h"
+#include "cli/standard_input.h"
 
 namespace cli {
 
-bool loadRequestedBook(const CommandLine& request, booklet::Book& book, std::ostream& err) {
-  if (const auto failure = book.loadBook(request.bookPath)) {
-    err << "foliora-print: " << failure->message() << '\n';
-    return false;
+bool loadRequestedBook(const CommandLine& request, SpooledInput& input, booklet::Book& book,
+                       std::ostream& err) {
+  if (request.bookPath != kStandardStream) {
+    if (const auto failure = book.loadBook(request.bookPath)) {
+      err << "foliora-print: " << failure->message() << '\n';
+      return false;
+    }
+  } else {
+    auto reason = input.spool(STDIN_FILENO);
+    if (!reason) {
+      if (const auto failure = book.loadBook(input.path())) reason = failure->reason;
+    }
+    if (reason) {
+      err << "foliora-print: Cannot read standard input: " << *reason << '\n';
+      return false;
+    }
   }
+  book.setSheetsPerSignature(request.sheetsPerSignature);
   return true;
 }
 
@@ -27,8 +43,9 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
     return 1;
   }
 
+  SpooledInput input;
   booklet::Book book;
-  if (!loadRequestedBook(request, book, err)) return 1;
+  if (!loadRequestedBook(request, input, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::List) {
     const long long count = book.entryCount();

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include "textfile/stop_request.h"
+
 namespace printing {
 namespace {
 
@@ -10,6 +12,10 @@ constexpr int kConnectTimeoutMs = 10000;
 
 // Where the scheduler does not say, A4 with a quarter inch kept clear on each edge.
 PageArea fallbackArea() { return *paperNamed("A4"); }
+
+// Called each second that the scheduler holds a write or a read up: a run asked to stop gives
+// the wait up, any other waits on.
+int waitUnlessStopped(http_t*, void*) { return textfile::stopRequested() == 0; }
 
 bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
@@ -31,6 +37,7 @@ PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
                  .arg(QString::fromLocal8Bit(cupsServer()));
     return;
   }
+  httpSetTimeout(http_, 1.0, waitUnlessStopped, nullptr);
   destCount_ = cupsGetDests2(http_, &dests_);
   const QByteArray wanted = name.toLocal8Bit();
   dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "printing/pdf_font.h"
@@ -63,6 +64,9 @@ class FontCatalog {
 
  private:
   int fontFor(char32_t c, int typeface, int previous);
+  int clusterFont(const std::u32string& cluster, int typeface);
+  int clusterAt(const char16_t* text, std::size_t length, std::size_t from, int typeface,
+                int previous, std::size_t& end, bool& shaped);
   int fallbackFor(char32_t c, int typeface);
   int fontFile(const std::string& file, unsigned index);
   void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
@@ -76,6 +80,7 @@ class FontCatalog {
   std::map<std::pair<QString, bool>, int> typefaces_;
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
   std::map<std::pair<int, char32_t>, int> fallbacks_;
+  std::map<std::pair<int, std::u32string>, int> clusterFonts_;
   std::vector<int> fallbackFonts_;  // in the order they were first taken
   hb_buffer_t* buffer_;
 };

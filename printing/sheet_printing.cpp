@@ -2,6 +2,7 @@
 
 #include "booklet/book.h"
 #include "booklet/numbers.h"
+#include "booklet/signatures.h"
 #include "printing/printer.h"
 #include "textfile/entry_text.h"
 
@@ -18,7 +19,9 @@ constexpr int kRows = booklet::kRowsPerPage;
 QStringList decoded(std::span<const booklet::Entry> entries) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const booklet::Entry& entry : entries) texts << textfile::decodeText(entry.text());
+  for (const booklet::Entry& entry : entries) {
+    texts << textfile::withControlPictures(textfile::decodeText(entry.text()));
+  }
   return texts;
 }
 
@@ -77,11 +80,17 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
   return true;
 }
 
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed) {
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
+                          int sheetsPerSignature) {
   QList<int> pages;
-  for (long long page = 1; page <= totalPages / 2; ++page) {
-    const bool front = page % 2 == 1;
-    if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
+  for (long long first = 1; first <= totalPages;) {
+    const auto signature = booklet::signatureOf(first, totalPages, sheetsPerSignature);
+    const long long firstPage = signature.firstPage;
+    for (long long page = firstPage; page < firstPage + signature.pageCount / 2; ++page) {
+      const bool front = page % 2 == 1;
+      if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
+    }
+    first = firstPage + signature.pageCount;
   }
   if (reversed) std::reverse(pages.begin(), pages.end());
   return pages;
@@ -107,6 +116,11 @@ bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages
     }
     if (i > 0 && !printer.NewPage()) break;
     if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
+  }
+  // Once more before the document is handed over, which cannot be taken back.
+  if (!stopped && beforeSide && printer.errorString().isEmpty() &&
+      !beforeSide(int(pages.size()), int(pages.size()))) {
+    stopped = true;
   }
   if (!stopped && printer.errorString().isEmpty() && printer.EndDoc()) return true;
   printer.KillDoc();

@@ -43,13 +43,16 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
 // Which sheet sides of a booklet to print.
 enum class Sides { All, Fronts, Backs };
 
-// Returns the page numbers whose sheet sides make up the booklet in print order (1, 2, …,
-// T/2), keeping only fronts (odd) or backs (even) when asked, reversed when asked.
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed);
+// Returns the page numbers whose sheet sides make up the book in print order, signature
+// after signature, each as one booklet: pages b + 1 … b + n/2 of the signature that spans
+// b + 1 … b + n (1 … T/2 for one booklet). Fronts (odd pages) or backs (even) are kept when
+// asked, and the whole stack reversed when asked.
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
+                          int sheetsPerSignature = 0);
 
 // Prints the given sheet sides of a book, one page each, and ends the document.
-// beforeSide(done, total), when given, runs before each sheet side and stops the printing
-// when it returns false. Returns false when the printer failed or the printing was
+// beforeSide(done, total), when given, runs before each sheet side and once more before the
+// document ends (done = total), and stops the printing when it returns false. Returns false when the printer failed or the printing was
 // stopped, after abandoning the document.
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
                   const PrintFont& font,
