@@ -16,6 +16,5 @@ bool displayAvailable() {
 }
 
 const char* noDisplayMessage() {
-  return "foliora: no display to open a window on; start it under Xvfb: "
-         "xvfb-run -a build/app/foliora\n";
+  return "foliora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n";
 }

@@ -3,16 +3,24 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QPushButton>
 
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
+#include "app/main_window_keys.h"
 #include "printing/printer.h"
 #include "printing/system_printer.h"
 #include "textfile/entry_text.h"
@@ -70,15 +78,21 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
   buildMenu();
+  giveKeys();
   placeWindow();
+  // A text file dropped on the window is opened as a book; the two fields take no drops
+  // of their own.
+  setAcceptDrops(true);
+  txtBookTextFile->setAcceptDrops(false);
+  txtThisPage->setAcceptDrops(false);
   toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
 }
 
 FolioraSetup::~FolioraSetup() = default;
 
 void FolioraSetup::buildControls() {
-  auto* inside = new QWidget(this);
-  setCentralWidget(inside);
+  QWidget* inside = toolkit::setUpFixedWindow(this, QStringLiteral("Foliora"), kInsideWidth,
+                                              kInsideHeight);
   const QFont listFont = toolkit::namedFont(QString::fromLatin1(kPrintFontName), kPrintFontSize);
 
   txtBookTextFile = new QLineEdit(inside);
@@ -173,12 +187,81 @@ void FolioraSetup::buildMenu() {
   mnuEditPages = addEntry("mnuEditPages", "Edit Pages", &FolioraSetup::editPages);
   mnuHelp = addEntry("mnuHelp", "Help", &FolioraSetup::showHelp);
   mnuAbout = addEntry("mnuAbout", "About", &FolioraSetup::showAbout);
+  // Last, so that the design's entries keep their places.
+  mnuRecent = menuBar()->addMenu(QStringLiteral("Recent"));
+  mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+  connect(mnuRecent, &QMenu::aboutToShow, this, &FolioraSetup::fillRecentMenu);
+  fillRecentMenu();
+
+  // Quitting is closing the window: unsaved typing is asked about first.
+  mnuQuit = new QAction(QStringLiteral("Quit"), this);
+  mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
+  addAction(mnuQuit);
+  connect(mnuQuit, &QAction::triggered, this, &QWidget::close);
+}
+
+void FolioraSetup::giveKeys() {
+  for (const CommandKeys& command : kMainWindowKeys) {
+    QList<QKeySequence> keys;
+    QStringList names;
+    for (const char* key : {command.key, command.other}) {
+      if (!key) continue;
+      keys << QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
+      names << keys.last().toString(QKeySequence::NativeText);
+    }
+    const QString named = names.join(tr(" or "));
+    const QString name = QString::fromLatin1(command.command);
+    if (auto* action = findChild<QAction*>(name)) {
+      action->setShortcuts(keys);
+      action->setToolTip(action->text() + QStringLiteral(" (") + named + QLatin1Char(')'));
+    } else if (auto* button = findChild<QPushButton*>(name)) {
+      for (const QKeySequence& key : keys) {
+        connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);
+      }
+      button->setToolTip(button->toolTip() + QStringLiteral(" (") + named + QLatin1Char(')'));
+    }
+  }
+}
+
+void FolioraSetup::fillRecentMenu() {
+  mnuRecent->clear();
+  const QStringList books = recentBooks_.books();
+  for (const QString& book : books) {
+    // An ampersand in a path is shown, not taken as an access key.
+    QString caption = book;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    connect(mnuRecent->addAction(caption), &QAction::triggered, this,
+            [this, book] { openRecent(book); });
+  }
+  if (books.isEmpty()) mnuRecent->addAction(tr("No book opened yet"))->setEnabled(false);
+}
+
+void FolioraSetup::openRecent(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    recentBooks_.remove(path);
+    dialogs_.showMessage(
+        this, tr("%1 is no longer there; it was taken off the Recent menu.").arg(path), {},
+        toolkit::kExclamation);
+    return;
+  }
+  openBook(path);
+}
+
+void FolioraSetup::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void FolioraSetup::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  openBook(urls.first().toLocalFile());
 }
 
 void FolioraSetup::placeWindow() {
   // The inside area lies below the caption and the menu bar, so the window's own area
   // grows upward by the menu bar's height.
-  toolkit::setUpFixedWindow(this, QStringLiteral("Foliora"), kInsideWidth, kInsideHeight);
   const double dpi = toolkit::logicalDpi(this);
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(width(), height() + menuHeight);
@@ -251,13 +334,17 @@ void FolioraSetup::showPages() {
 
 void FolioraSetup::loadTextFile() {
   const auto chosen = dialogs_.chooseFileToOpen(this, QString(), QStringLiteral("*.txt |*.txt"));
-  if (!chosen) return;
-  if (const auto failure = book_.loadBook(chosen->toStdString())) {
+  if (chosen) openBook(*chosen);
+}
+
+void FolioraSetup::openBook(const QString& path) {
+  if (const auto failure = book_.loadBook(path.toStdString())) {
     reportLoadFailure(*failure);
     return;
   }
   showBook();
   PagesShow();
+  recentBooks_.add(path);
 }
 
 void FolioraSetup::printThisPage() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/recent_books.h"
 #include "booklet/book.h"
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"
@@ -17,6 +18,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class BookLinesModel;
 class UniformListView;
@@ -50,6 +52,10 @@ class FolioraSetup : public QMainWindow {
   // Fills both page lists with the sheet side of the page in the page field.
   void PagesShow();
 
+  // Loads the named book as Load Text File does, and puts it first on the Recent menu; a
+  // file that cannot be read is reported and leaves the book as it was.
+  void openBook(const QString& path);
+
   const booklet::Book& book() const { return book_; }
 
   // Sets how many sheets fold together as one signature (0: the whole book is one
@@ -72,10 +78,14 @@ class FolioraSetup : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildControls();
   void buildMenu();
+  void giveKeys();
+  void fillRecentMenu();
   void placeWindow();
   void showBook();
   void showPages();
@@ -88,6 +98,7 @@ class FolioraSetup : public QMainWindow {
   void editPages();
   void showHelp();
   void showAbout();
+  void openRecent(const QString& path);
   void nextPage();
   void previousPage();
   void applyTypedPage();
@@ -117,6 +128,10 @@ class FolioraSetup : public QMainWindow {
   QAction* mnuEditPages;
   QAction* mnuHelp;
   QAction* mnuAbout;
+  QMenu* mnuRecent;
+  QAction* mnuQuit;
+
+  RecentBooks recentBooks_;
 
   // The secondary windows, one of each kind, made when first shown.
   toolkit::WindowSlot<TextEditWindow> FolioraTextEdit_;

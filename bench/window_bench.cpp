@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QStandardPaths>
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
@@ -87,7 +88,10 @@ BENCHMARK(BM_PaintMegabyteLine)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The books it opens go on a Recent list in the toolkit's test folder, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("foliora-bench"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,10 @@ int main(int argc, char* argv[]) {
   }
   const int loads = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The books it opens go on a Recent list in the toolkit's test folder, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("foliora-bench"));
   bench::ScriptedDialogs dialogs(QString::fromLocal8Bit(argv[1]));
   FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();

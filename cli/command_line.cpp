@@ -21,6 +21,7 @@ std::string helpText() {
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S]
        foliora-print --help
+       foliora-print --version
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
 header and 34 text lines), padded with blank pages to whole sheets of four.
@@ -81,6 +82,7 @@ which is kept aside in a temporary file (with the same limit) first.
              Without the option the book is one booklet of 25 sheets, and
              sheet 1 holds pages 100 and 1 on its front, 2 and 99 on its back.
   --help     Show this text.
+  --version  Show the program's name and version.
 
 Each option may be given once.
 
@@ -101,6 +103,8 @@ run ends as the signal ends a program. A signal ignored when the run starts
 (by nohup, say) stays ignored.
 )";
 }
+
+std::string versionText() { return "foliora-print (" FOLIORA_NAME ") " FOLIORA_VERSION; }
 
 namespace {
 
@@ -207,6 +211,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") return CommandLine{};
+    if (arg == "--version") {
+      CommandLine version;
+      version.mode = CommandLine::Mode::Version;
+      return version;
+    }
     const auto option = std::find_if(options().begin(), options().end(),
                                      [&](const Option& o) { return o.name == arg; });
     if (option == options().end()) {

@@ -12,7 +12,7 @@ inline constexpr std::string_view kStandardStream = "-";
 
 // What one run of foliora-print is asked to do.
 struct CommandLine {
-  enum class Mode { Help, List, Page, Pdf, Print };
+  enum class Mode { Help, Version, List, Page, Pdf, Print };
   enum class Sides { All, Fronts, Backs };
   Mode mode = Mode::Help;
   std::string bookPath;
@@ -36,5 +36,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
 
 // Returns the text --help prints.
 std::string helpText();
+
+// Returns the line --version prints: the program's name, its package's and the version.
+std::string versionText();
 
 }  // namespace cli

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Writes the manual page of foliora-print from the text its --help prints, so the two always
-# say the same. Usage: help-to-man.sh FOLIORA_PRINT VERSION OUTPUT
+# Writes the manual page of a program from the text its --help prints, so the two always
+# say the same. Usage: help-to-man.sh PROGRAM VERSION OUTPUT
 #
 # The help text's shape: the usage lines, then paragraphs; a paragraph whose lines begin with
 # two spaces and a dash lists options, each with its text beside or below it; lines indented
@@ -10,10 +10,11 @@ program=$1
 version=$2
 output=$3
 
+name=$(basename "$program")
 help=$("$program" --help)
 # The manual's one-line summary: the first sentence of the description, up to its colon.
 summary=$(printf '%s\n' "$help" | sed -n '/^$/{n;s/[:.].*//;s/^\(.\)/\L\1/;p;q}')
-printf '%s\n' "$help" | awk -v version="$version" -v summary="$summary" '
+printf '%s\n' "$help" | awk -v name="$name" -v version="$version" -v summary="$summary" '
 function escape(text) {
   gsub(/\\/, "\\e", text)
   gsub(/-/, "\\-", text)
@@ -22,9 +23,9 @@ function escape(text) {
 }
 function indent_of(line) { match(line, /^ */); return RLENGTH }
 BEGIN {
-  print ".TH FOLIORA\\-PRINT 1 \"\" \"Foliora " version "\" \"User Commands\""
+  print ".TH " escape(toupper(name)) " 1 \"\" \"Foliora " version "\" \"User Commands\""
   print ".SH NAME"
-  print "foliora\\-print \\- " escape(summary)
+  print escape(name) " \\- " escape(summary)
   section = "usage"
 }
 section == "usage" && /^$/ { print ".fi"; section = "text"; next }

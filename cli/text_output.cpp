@@ -34,6 +34,10 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
     out << helpText();
     return 0;
   }
+  if (request.mode == CommandLine::Mode::Version) {
+    out << versionText() << '\n';
+    return 0;
+  }
   if (request.mode == CommandLine::Mode::Page && !booklet::readNumber(request.page)) {
     err << "foliora-print: --page: \"" << request.page << "\" is not a page number\n";
     return 1;

@@ -18,14 +18,14 @@ FolioraHelp::FolioraHelp(toolkit::Dialogs& dialogs, std::function<QStringList()>
                          std::function<void()> editHelp)
     : dialogs_(dialogs), helpFilePlaces_(std::move(helpFilePlaces)) {
   setObjectName(QStringLiteral("FolioraHelp"));
-  toolkit::setUpFixedWindow(this, QStringLiteral("Foliora Help"), 9870, 5640);
+  QWidget* inside = toolkit::setUpFixedWindow(this, QStringLiteral("Foliora Help"), 9870, 5640);
 
-  lstHelp = new QListWidget(this);
+  lstHelp = new QListWidget(inside);
   lstHelp->setObjectName(QStringLiteral("lstHelp"));
   lstHelp->setFont(toolkit::namedFont(QStringLiteral("Courier"), 9.75));
   toolkit::placeInTwips(lstHelp, 240, 480, 9375, 4545);
 
-  cmdEditHelp = new QPushButton(QStringLiteral("Edit Help"), this);
+  cmdEditHelp = new QPushButton(QStringLiteral("Edit Help"), inside);
   cmdEditHelp->setObjectName(QStringLiteral("cmdEditHelp"));
   cmdEditHelp->setAutoDefault(false);
   toolkit::placeInTwips(cmdEditHelp, 240, 5160, 975, 375);

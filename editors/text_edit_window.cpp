@@ -60,10 +60,10 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
       pathOnActivation_(std::move(pathOnActivation)),
       afterSave_(std::move(afterSave)) {
   setObjectName(QString::fromLatin1(config.windowName));
-  toolkit::setUpFixedWindow(this, QString::fromLatin1(config.caption), config.insideWidth,
-                            config.insideHeight);
+  QWidget* inside = toolkit::setUpFixedWindow(this, QString::fromLatin1(config.caption),
+                                              config.insideWidth, config.insideHeight);
 
-  TextDisplay = new QPlainTextEdit(this);
+  TextDisplay = new QPlainTextEdit(inside);
   TextDisplay->setObjectName(QStringLiteral("TextDisplay"));
   TextDisplay->setLineWrapMode(QPlainTextEdit::NoWrap);
   TextDisplay->setTabChangesFocus(true);  // Tab walks to Save, as the tab order says
@@ -73,7 +73,7 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
   toolkit::placeInTwips(TextDisplay, config.textLeft, config.textTop, config.textWidth,
                         config.textHeight);
 
-  cmdSave = new QPushButton(QStringLiteral("Save"), this);
+  cmdSave = new QPushButton(QStringLiteral("Save"), inside);
   cmdSave->setObjectName(QStringLiteral("cmdSave"));
   cmdSave->setAutoDefault(false);
   toolkit::placeInTwips(cmdSave, config.saveLeft, config.saveTop, config.saveWidth,
@@ -86,7 +86,7 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
 
   keepTypingFreeOfStandInMarks();
 
-  lblCurrentFile = new QLabel(this);
+  lblCurrentFile = new QLabel(inside);
   lblCurrentFile->setObjectName(QStringLiteral("lblCurrentFile"));
   lblCurrentFile->hide();
 

@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(given("--help") || given("-h"), "help is shown only when asked for");
     return 0;
   }
+  if (line.mode == Mode::Version) {
+    require(given("--version"), "the version is shown only when asked for");
+    return 0;
+  }
   require(!line.bookPath.empty() && given(line.bookPath), "the book is one of the arguments");
   require(line.bookPath.size() == 1 || line.bookPath.front() != '-',
           "an option is never taken for the book");

@@ -41,3 +41,16 @@ menu 300  # Help
 shoot '^Foliora Help$' help-viewer.png
 menu 345  # About
 shoot '^This Software' about-box.png
+
+# The main window on a small screen and on a large one at 144 dpi, a book named at start
+# by a relative path; each picture is the whole screen.
+for screen in 1024x600:96 1920x1080:144; do
+  FOLIORA_SCREEN=${screen%:*} FOLIORA_DPI=${screen#*:} ../scripts/with-xvfb-openbox.sh bash -c '
+    cd /tmp/Booklets
+    "$1" sample-book.txt &
+    pid=$!
+    xdotool search --sync --onlyvisible --name "^Foliora$" >/dev/null
+    sleep 2
+    import -window root "$2"
+    kill $pid' _ "$app" "$out/main-window-${screen%:*}-${screen#*:}dpi.png"
+done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the full build, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for 30 s on its seeds.
+# Sets up, builds and runs every test: the full build, then the Debian package checked by
+# lintian, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzzer for 30 s on its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,11 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 status=0
 (cd build && ctest --output-on-failure -j2) || status=1
+echo "== the Debian package =="
+# Any error or warning of lintian fails the run; its notes for information do not.
+(cd build && rm -f foliora_*.deb && cpack -G DEB >cpack.log &&
+  lintian --fail-on error,warning foliora_*.deb) ||
+  status=1
 echo "== under AddressSanitizer and UndefinedBehaviorSanitizer =="
 # Full stacks (slower) so that the suppressions can name the system library frame a leak
 # comes from; a symbolizer that reads the exported names of libraries without debug symbols.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display with the openbox window manager, then stops both.
-# Usage: with-xvfb-openbox.sh COMMAND [ARGS...]
+# Usage: [FOLIORA_SCREEN=WIDTHxHEIGHT] [FOLIORA_DPI=DPI] with-xvfb-openbox.sh COMMAND [ARGS...]
+# The screen is 1600x1000 unless FOLIORA_SCREEN says otherwise; FOLIORA_DPI, when set, is the
+# desktop's Xft.dpi (set with xrdb), which is where the toolkit takes its scale from on X11.
 # The command runs only once the display answers and openbox has taken charge of it; if
 # either never comes up (see wait-for.sh for how long it waits), the script says which and
 # exits 1 without running the command. Otherwise it exits with the command's status.
@@ -20,7 +22,9 @@ trap stop EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+screen=${FOLIORA_SCREEN:-1600x1000}
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -dpi "${FOLIORA_DPI:-96}" -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_written() { [ -n "$(cat "$work/display")" ]; }
 wait_for "$xvfb_pid" display_written
@@ -61,5 +65,11 @@ for service in Xvfb:"$xvfb_pid" openbox:"$openbox_pid"; do
     exit 1
   fi
 done
+
+# Set once openbox runs, whose start-up loads the desktop's resources afresh.
+if [ -n "${FOLIORA_DPI:-}" ] && ! echo "Xft.dpi: $FOLIORA_DPI" | xrdb -merge; then
+  echo "$me: xrdb could not set Xft.dpi to $FOLIORA_DPI; the command was not run." >&2
+  exit 1
+fi
 
 "$@"

@@ -3,8 +3,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "toolkit/program_icon.h"
@@ -13,16 +16,36 @@
 
 namespace toolkit {
 
-void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
-                      int insideHeightTwips) {
+QWidget* setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
+                          int insideHeightTwips) {
   window->setWindowTitle(caption);
   window->setWindowIcon(programIcon());
   window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint);
   const double dpi = logicalDpi(window);
-  window->setFixedSize(twipsToPixels(insideWidthTwips, dpi), twipsToPixels(insideHeightTwips, dpi));
+  const QSize inside(twipsToPixels(insideWidthTwips, dpi), twipsToPixels(insideHeightTwips, dpi));
+
+  auto* surface = new QWidget;
+  surface->setObjectName(QStringLiteral("inside"));
+  surface->setFixedSize(inside);
+  // Without a frame or focus of its own, the scroll area is invisible while it shows the whole
+  // surface; it scrolls a focused control into view by itself.
+  auto* scroller = new QScrollArea(window);
+  scroller->setObjectName(QStringLiteral("insideScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->setWidget(surface);
+  if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
+    mainWindow->setCentralWidget(scroller);
+  } else {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller);
+  }
+  window->setFixedSize(inside);
   keepOnScreen(window);
+  return surface;
 }
 
 void showModeless(QWidget* window) {

@@ -11,10 +11,12 @@ class QWidget;
 namespace toolkit {
 
 // Gives a top-level window its caption, the program's icon and a fixed single border with
-// no minimize or maximize box; its inside area measures the given twips. The window is kept
-// on the available area of its screen.
-void setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
-                      int insideHeightTwips);
+// no minimize or maximize box, and returns the surface its controls are placed on, whose
+// size is the given twips. Where the screen has room, the window shows the whole surface;
+// where its available area is smaller, the window is made to fit it (its caption on the
+// screen) and the surface scrolls inside.
+[[nodiscard]] QWidget* setUpFixedWindow(QWidget* window, const QString& caption,
+                                        int insideWidthTwips, int insideHeightTwips);
 
 // Shows a window modeless: makes it visible (restoring it when minimised), brings it to the
 // front and activates it.

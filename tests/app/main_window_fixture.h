@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <memory>
 
@@ -25,7 +26,10 @@ class MainWindowTest : public testing::Test {
       : window(std::make_unique<FolioraSetup>(dialogs, clock, [this] {
           return std::make_unique<testsupport::RecordingPrinter>(printed, printerError,
                                                                  printerFailsAfter);
-        })) {}
+        })) {
+    // Each test starts with no recent books.
+    QSettings().clear();
+  }
 
   template <class Widget>
   Widget* control(const char* name) const {

@@ -28,10 +28,11 @@ TEST_F(StartUp, ControlsStandWhereTheDesignPutsThem) {
       {"txtBookTextFile", 0, 0, 7695, 285, "", "Currently Loaded Text File"},
       {"LstText", 0, 240, 7695, 1320, nullptr, "Displays unformated text"},
       {"Label1", 8040, 600, 975, 255, "Current Page", ""},
-      {"cmdPreviousPage", 9240, 600, 255, 255, "<", "Click to change page down"},
+      {"cmdPreviousPage", 9240, 600, 255, 255, "<",
+       "Click to change page down (Ctrl+PgUp or Alt+Left)"},
       {"txtThisPage", 9480, 600, 375, 285, "1",
        "Sets page to load for viewing and printing, click to change page"},
-      {"cmdNextPage", 9840, 600, 255, 255, ">", "Click to change page up"},
+      {"cmdNextPage", 9840, 600, 255, 255, ">", "Click to change page up (Ctrl+PgDown or Alt+Right)"},
       {"lstPages(0)", 0, 1560, 7450, 7620, nullptr, "Left hand Page"},
       {"lstPages(1)", 7440, 1560, 7450, 7620, nullptr, "Right hand Page"},
   };
@@ -77,19 +78,18 @@ TEST_F(StartUp, WindowIsFixedAndItsInsideAreaIsPlacedInTwips) {
   EXPECT_FALSE(window->windowIcon().isNull());
 }
 
-TEST_F(StartUp, MenuBarHoldsFiveEntriesInOrder) {
+TEST_F(StartUp, MenuBarHoldsTheFiveDesignEntriesInOrderThenRecent) {
   QStringList captions;
   QStringList names;
   for (const QAction* action : window->menuBar()->actions()) {
     captions << action->text();
-    names << action->objectName();
-    EXPECT_EQ(action->menu(), nullptr);
-    EXPECT_TRUE(action->shortcut().isEmpty());
+    names << (action->menu() ? action->menu()->objectName() : action->objectName());
+    EXPECT_EQ(action->menu() != nullptr, action->text() == "Recent") << action->text().toStdString();
   }
-  EXPECT_EQ(captions,
-            QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help", "About"}));
+  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help",
+                                   "About", "Recent"}));
   EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuEditPages", "mnuHelp",
-                                "mnuAbout"}));
+                                "mnuAbout", "mnuRecent"}));
 }
 
 TEST_F(StartUp, TabCyclesFromThePathToTheRightPageThenNextThenPrevious) {

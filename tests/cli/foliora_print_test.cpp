@@ -386,4 +386,14 @@ TEST_F(FolioraPrint, HelpExplainsBothModes) {
   EXPECT_NE(result.out.find("at\nmost 1 GiB (1073741824 bytes)"), std::string::npos);
 }
 
+TEST_F(FolioraPrint, VersionIsTheProjectsNameAndVersionWhateverFollows) {
+  for (const char* args : {"--version", "--version book.txt --list", "--version --pages"}) {
+    SCOPED_TRACE(args);
+    const RunResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "foliora-print (" FOLIORA_NAME ") " FOLIORA_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 }  // namespace

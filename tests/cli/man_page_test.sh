@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The manual page of foliora-print says what its --help says: every word of the help text,
+# A program's manual page (compressed or not) says what its --help says: every word of the help text,
 # in the same order, is in the page as a reader sees it (rendered by groff). The usage lines
 # and the exit status lose only their "Usage:" and "Exit status:" labels to section headings.
-# Usage: man_page_test.sh FOLIORA_PRINT MAN_PAGE
+# Usage: man_page_test.sh PROGRAM MAN_PAGE
 set -uo pipefail
 program=$1
 page=$2
@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --help | sed 's/^Usage: //; s/^Exit status: //' | tr -s ' \t' '\n\n' | grep . >"$work/help"
-groff -man -Tascii -rLL=200n -rHY=0 -P-cbou "$page" 2>"$work/groff.err" |
+zcat -f "$page" | groff -man -Tascii -rLL=200n -rHY=0 -P-cbou 2>"$work/groff.err" |
   tr -s ' \t' '\n\n' | grep . >"$work/page"
 if [ -s "$work/groff.err" ]; then
   echo "FAIL: groff complains about $page:"

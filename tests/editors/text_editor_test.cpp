@@ -481,6 +481,26 @@ TEST_F(BookEditor, ClosingTheMainWindowAsksAboutUnsavedTyping) {
   EXPECT_FALSE(editor->isVisible());
 }
 
+TEST_F(BookEditor, CtrlQInTheMainWindowAsksAboutUnsavedTypingAsClosingDoes) {
+  TextEditWindow* editor = openEditor("text\n");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(textOf(editor), "unsaved ");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+  dialogs.unsavedAnswer = toolkit::UnsavedChoice::Stay;
+  QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.unsavedQuestions.size(), 1);
+  EXPECT_TRUE(window->isVisible());
+
+  dialogs.unsavedAnswer = toolkit::UnsavedChoice::Discard;
+  QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.unsavedQuestions.size(), 2);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(bytesOf(path), "text\n");
+}
+
 TEST_F(BookEditor, ClosingTheMainWindowClosesTheOthers) {
   TextEditWindow* editor = openEditor("text\n");
   ASSERT_NE(editor, nullptr);

@@ -35,7 +35,8 @@ fi
 id=org.foliora.Foliora
 files=(bin/foliora bin/foliora-print share/foliora/FolioraHelp.txt share/foliora/Foliora.project
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-  "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/foliora-print.1)
+  "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/foliora-print.1.gz
+  share/man/man1/foliora.1.gz)
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do files+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 all_installed() {
@@ -62,15 +63,18 @@ icon_sizes_match() {
 }
 check "each icon is a PNG of the size its folder names, and an SVG" icon_sizes_match
 
-desktop_entry_starts_foliora() {
-  desktop-file-validate "$prefix/share/applications/$id.desktop" &&
-    grep -qx 'Exec=foliora' "$prefix/share/applications/$id.desktop" &&
-    grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+desktop_entry_opens_text_files() {
+  local entry="$prefix/share/applications/$id.desktop"
+  desktop-file-validate "$entry" &&
+    grep -qx 'Exec=foliora %f' "$entry" && grep -qx 'MimeType=text/plain;' "$entry" &&
+    grep -qx 'StartupWMClass=foliora' "$entry" && grep -qx "Icon=$id" "$entry"
 }
-check "the desktop entry is valid and starts foliora with no file" desktop_entry_starts_foliora
+check "the desktop entry is valid and opens a text file in foliora" desktop_entry_opens_text_files
 check "the metainfo is valid" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
-check "the manual page is foliora-print's --help" \
-  "$source/tests/cli/man_page_test.sh" "$prefix/bin/foliora-print" "$prefix/share/man/man1/foliora-print.1"
+for program in foliora foliora-print; do
+  check "the manual page is $program's --help" "$source/tests/cli/man_page_test.sh" \
+    "$prefix/bin/$program" "$prefix/share/man/man1/$program.1.gz"
+done
 
 # From an empty folder, as when started from a desktop menu.
 cd "$work/empty" || exit 1

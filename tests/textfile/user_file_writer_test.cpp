@@ -239,6 +239,18 @@ std::string oldFile(const fs::path& folder, mode_t mode = 0644) {
   return path;
 }
 
+// Gives a file a second name, as a hard link.
+void addSecondName(const std::string& path, const fs::path& other) {
+  EXPECT_EQ(link(path.c_str(), other.c_str()), 0) << std::strerror(errno);
+}
+
+// The old file with a second name beside it.
+std::string linkedOldFile(const fs::path& folder) {
+  const std::string path = oldFile(folder);
+  addSecondName(path, folder / "other-name.txt");
+  return path;
+}
+
 // An own file in a folder that takes no new files, written by a user with a state folder of
 // its own ("state" beside that folder).
 std::string fileInAFolderThatRefusesNewFiles(const fs::path& folder, WriteRun& run) {
@@ -268,9 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Outcome::Replaced},
         TargetCase{"hard_linked_file_written_in_place_for_both_names", Needs::Nothing,
                    [](const fs::path& folder, WriteRun&) {
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::WrittenInPlace},
         TargetCase{"file_of_another_owner_written_in_place", Needs::Root,
@@ -308,18 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"linked_file_too_large_refused_by_reserving_its_length_first", Needs::Nothing,
                    [](const fs::path& folder, WriteRun& run) {
                      run.fileSizeLimit = kNew.size() - 1;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"linked_file_failing_in_a_later_chunk_gets_its_old_bytes_back", Needs::Nothing,
                    [](const fs::path& folder, WriteRun& run) {
                      run.chunks = {kNew, kNew, kNew};
                      run.fileSizeLimit = 2 * kNew.size() + 1;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "File too large"},
         TargetCase{"linked_file_longer_than_the_size_limit_refused_as_no_backup_can_hold_it",
@@ -327,9 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, WriteRun& run) {
                      run.chunks = {"ab", kNew};
                      run.fileSizeLimit = kOld.size() - 2;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Refused, "the old content could not be kept aside: File too large"},
         TargetCase{"large_linked_file_written_in_place_with_no_usable_temp_folder", Needs::Nothing,
@@ -337,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                      run.environment = {{"TMPDIR", "/nonexistent"}};
                      const std::string path = oldFile(folder);
                      std::ofstream(path, std::ios::binary) << std::string(17 << 20, 'x');
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
+                     addSecondName(path, folder / "other-name.txt");
                      return path;
                    },
                    Outcome::WrittenInPlace},
@@ -352,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, WriteRun&) {
                      const std::string path = (folder / std::string(255, 'n')).string();
                      std::ofstream(path, std::ios::binary) << kOld;
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
+                     addSecondName(path, folder / "other-name.txt");
                      return path;
                    },
                    Outcome::WrittenInPlace},
@@ -390,9 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"abandoned_linked_file_gets_its_old_bytes_back", Needs::Nothing,
                    [](const fs::path& folder, WriteRun& run) {
                      run.commit = false;
-                     const std::string path = oldFile(folder);
-                     link(path.c_str(), (folder / "other-name.txt").c_str());
-                     return path;
+                     return linkedOldFile(folder);
                    },
                    Outcome::Untouched}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -415,8 +417,7 @@ TEST_F(UserFileWriting, NewFileGetsTheUsualModeAndNothingElseIsLeft) {
 }
 
 TEST_F(UserFileWriting, StreamedChunksShorterThanTheOldFileCutItInPlace) {
-  const std::string path = oldFile(dir_.path());
-  link(path.c_str(), (dir_.path() / "other-name.txt").c_str());
+  const std::string path = linkedOldFile(dir_.path());
   WriteRun run;
   run.chunks = {"a", "", "bc"};
   EXPECT_EQ(writeInChild(path, run).failure, "");
@@ -503,7 +504,7 @@ TEST_F(UserFileWriting, OpenDescriptorIsWrittenIntoAndLeftOpenUnlessATerminal) {
 TEST_F(UserFileWriting, SecondWriterOfOneTargetIsRefusedAtOnce) {
   const std::string own = oldFile(dir_.path());
   const std::string linked = dir_.write("linked.pdf", kOld);
-  link(linked.c_str(), (dir_.path() / "other-name.pdf").c_str());
+  addSecondName(linked, dir_.path() / "other-name.pdf");
   for (const std::string& path : {own, linked}) {
     SCOPED_TRACE(path);
     UserFileWriter first;
@@ -686,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"hard_linked_file", Needs::Nothing,
                              [](const fs::path& folder, WriteRun&) {
                                const std::string path = oldFile(folder, 0640);
-                               link(path.c_str(), (folder / "other-name.txt").c_str());
+                               addSecondName(path, folder / "other-name.txt");
                                return path;
                              },
                              Kept::InABackupBeside},

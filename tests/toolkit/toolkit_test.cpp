@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -16,6 +18,7 @@
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
+#include "toolkit/toolkit_translations.h"
 #include "toolkit/twips.h"
 #include "toolkit/uniform_list_view.h"
 #include "toolkit/window_setup.h"
@@ -206,6 +209,34 @@ TEST(RealDialogs, MessageBoxShowsTextCaptionAndIcon) {
   EXPECT_EQ(caption, "Foliora");
 }
 
+// The toolkit's buttons speak the user's language; the program's own text stays as it is.
+TEST(RealDialogs, ButtonsSpeakTheLocalesLanguageWhereTheSystemHasIt) {
+  struct LanguageCase {
+    const char* locale;
+    bool translated;
+    const char* cancel;
+  };
+  for (const LanguageCase& c : {LanguageCase{"de_DE", true, "Abbrechen"},
+                                LanguageCase{"fr_FR", true, "Annuler"},
+                                LanguageCase{"en_US", false, "Cancel"}}) {
+    SCOPED_TRACE(c.locale);
+    const auto translations = toolkit::installToolkitTranslations(QLocale(c.locale));
+    EXPECT_EQ(translations != nullptr, c.translated);
+    QString cancel, text;
+    answerModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      cancel = box->button(QMessageBox::Cancel)->text().remove(QLatin1Char('&'));
+      text = box->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(toolkit::QtDialogs().askOkCancel(nullptr, "No Text File Selected", "", 0,
+                                                   toolkit::DefaultAnswer::Cancel));
+    EXPECT_EQ(cancel, c.cancel);
+    EXPECT_EQ(text, "No Text File Selected");
+  }
+}
+
 TEST(RealDialogs, EnterAnswersAQuestionWithItsDefault) {
   // Enter goes to the box's own default button, as a reflexive key press would.
   const auto pressEnter = [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); };
@@ -289,9 +320,68 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"LargerThanTheArea", QRect(100, 100, 1500, 800), QPoint(0, 30)}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
+struct SizeCase {
+  const char* name;
+  QSize design;
+  QMargins frame;
+  QSize fitted;
+};
+
+class ScreenFitSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ScreenFitSize, KeepsTheDesignSizeWhereThereIsRoomAndTheRoomWhereNot) {
+  // 1024 × 600 less a panel of 30 pixels at the top.
+  const QRect available(0, 30, 1024, 570);
+  EXPECT_EQ(toolkit::fittedSize(GetParam().design, GetParam().frame, available),
+            GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenFitSize,
+    testing::Values(
+        SizeCase{"RoomEnough", QSize(527, 500), QMargins(1, 24, 1, 1), QSize(527, 500)},
+        SizeCase{"MainWindowTooTall", QSize(996, 642), QMargins(1, 24, 1, 1), QSize(996, 545)},
+        SizeCase{"TooWideAndTooTall", QSize(1494, 963), QMargins(4, 30, 4, 4),
+                 QSize(1016, 536)},
+        SizeCase{"FitsExactlyWithItsFrame", QSize(1022, 545), QMargins(1, 24, 1, 1),
+                 QSize(1022, 545)}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ScreenFit, WindowLargerThanTheScreenFitsAndScrollsItsInsideToEveryControl) {
+  QWidget window;
+  // Twice the screen's size in each direction at 96 dpi.
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  QWidget* inside = toolkit::setUpFixedWindow(&window, "large", screen.width() * 30,
+                                              screen.height() * 30);
+  auto* first = new QPushButton("first", inside);
+  auto* corner = new QPushButton("corner", inside);
+  corner->move(inside->width() - 80, inside->height() - 30);
+  QWidget::setTabOrder(first, corner);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().width();
+  EXPECT_EQ(inside->size(), screen * 2);
+
+  const QRect shownCorner(corner->mapTo(&window, QPoint(0, 0)), corner->size());
+  EXPECT_FALSE(window.rect().intersects(shownCorner));
+  // Tab to the control out of view scrolls it into view.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), corner);
+  auto* scroller = testsupport::child<QScrollArea>(&window, "insideScroller");
+  ASSERT_NE(scroller, nullptr);
+  const QRect scrolledCorner(corner->mapTo(scroller->viewport(), QPoint(0, 0)), corner->size());
+  EXPECT_TRUE(scroller->viewport()->rect().contains(scrolledCorner));
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+}
+
 TEST(ScreenFit, WindowShownOffTheScreenIsMovedOntoIt) {
   QWidget window;
-  toolkit::setUpFixedWindow(&window, "placed", 9870, 5640);
+  (void)toolkit::setUpFixedWindow(&window, "placed", 9870, 5640);
   const QSize size = window.size();
   const QRect available = window.screen()->availableGeometry();
   window.move(available.right() - 50, available.bottom() - 50);
@@ -299,6 +389,11 @@ TEST(ScreenFit, WindowShownOffTheScreenIsMovedOntoIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().x();
   EXPECT_EQ(window.size(), size);
+  // Where the window has room, its inside shows whole, without scroll bars.
+  auto* scroller = testsupport::child<QScrollArea>(&window, "insideScroller");
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
 }  // namespace
