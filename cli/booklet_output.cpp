@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "booklet/book.h"
-#include "cli/pdf_file_sink.h"
+#include "booklet/print_choice.h"
 #include "cli/text_output.h"
+#include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
 
@@ -95,10 +96,23 @@ void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
   }
 }
 
-bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,
-                std::ostream& err) {
-  const QList<int> pages =
-      printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides), request.reversed);
+// Reads --sheets against the laid-out book; says why when it does not fit.
+std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
+                                                const booklet::Book& book, std::ostream& err) {
+  printing::BookletChoice choice{sidesOf(request.sides), request.reversed, std::nullopt};
+  const auto range =
+      booklet::parseSheetRange(request.sheets, printing::sheetCount(book.pageCount()));
+  if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
+    err << "foliora-print: --sheets: " << bad->message << '\n';
+    return std::nullopt;
+  }
+  choice.sheets = std::get<std::optional<booklet::SheetRange>>(range);
+  return choice;
+}
+
+bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
+                const printing::BookletChoice& choice, std::ostream& err) {
+  const QList<int> pages = printing::sheetSidesToPrint(book.pageCount(), choice);
   bool printed = false;
   {
     const StopOnSignals stopper;
@@ -136,20 +150,24 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
 
   booklet::Book book;
   if (!loadRequestedBook(request, book, err)) return 1;
+  const auto choice = choiceOf(request, book, err);
+  if (!choice) return 1;
   const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    auto file = std::make_unique<PdfFileSink>(QString::fromStdString(request.pdfPath));
+    auto file = std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
     if (!file->isOpen()) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;
     }
     printing::PdfPrinter printer(std::move(file), *paper, title);
-    return printWhole(printer, book, request, err) ? 0 : 1;
+    return printWhole(printer, book, *choice, err) ? 0 : 1;
   }
 
-  printing::SystemPrinter printer(queue, title);
-  if (!printWhole(printer, book, request, err)) return 1;
+  // The passes of fronts and backs are for a printer that turns no sheet by itself.
+  const printing::JobOptions options{request.copies, request.sides == CommandLine::Sides::All};
+  printing::SystemPrinter printer(queue, title, options);
+  if (!printWhole(printer, book, *choice, err)) return 1;
   if (const QString note = printer.statusNote(); !note.isEmpty()) {
     err << "foliora-print: " << note.toStdString() << '\n';
   }

@@ -1,14 +1,19 @@
 #include "cli/command_line.h"
 
+#include <climits>
 #include <optional>
+
+#include "booklet/print_choice.h"
 
 namespace cli {
 
 std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
        foliora-print BOOK --page P
-       foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
-       foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
+       foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sheets 3-7]
+                     [--sides fronts|backs] [--reverse]
+       foliora-print BOOK --print [--printer NAME] [--copies N] [--sheets 3-7]
+                     [--sides fronts|backs] [--reverse]
        foliora-print --help
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
@@ -44,6 +49,12 @@ most 1 GiB (1073741824 bytes).
              If the backs come out matched to the wrong fronts, your printer
              stacks its pages the other way: print the backs with --reverse.
   --reverse  Print the chosen sheet sides last one first.
+  --copies N With --print: print N copies (1 to 999), each a whole booklet in
+             order.
+  --sheets 3-7
+             Print only sheets 3 to 7 (or --sheets 5, sheet 5 alone), both
+             sides of each. Sheets are counted in print order: sheet 1 holds
+             the first two sheet sides, sheet 2 the next two, and so on.
   --help     Show this text.
 
 A tab moves on to the next multiple of eight columns. Lines wider than their
@@ -96,11 +107,13 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     } else if (arg == "--reverse") {
       line.reversed = true;
     } else if (arg == "--page" || arg == "--pdf" || arg == "--printer" || arg == "--paper" ||
-               arg == "--sides") {
-      given = value(arg == "--page"    ? "a page number"
-                    : arg == "--pdf"   ? "a file name"
-                    : arg == "--sides" ? "fronts or backs"
-                                       : "a name");
+               arg == "--sides" || arg == "--copies" || arg == "--sheets") {
+      given = value(arg == "--page"     ? "a page number"
+                    : arg == "--pdf"    ? "a file name"
+                    : arg == "--sides"  ? "fronts or backs"
+                    : arg == "--copies" ? "a number of copies"
+                    : arg == "--sheets" ? "a range of sheets"
+                                        : "a name");
       if (auto* bad = std::get_if<UsageError>(&given)) return *bad;
       const std::string& text = std::get<std::string>(given);
       if (arg == "--page") {
@@ -113,6 +126,19 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
         line.printer = text;
       } else if (arg == "--paper") {
         line.paper = text;
+      } else if (arg == "--copies") {
+        const auto copies = booklet::parseCopies(text);
+        if (const auto* bad = std::get_if<booklet::ChoiceError>(&copies)) {
+          return UsageError{"--copies: " + bad->message};
+        }
+        line.copies = std::get<int>(copies);
+      } else if (arg == "--sheets") {
+        // Whether the sheets are in the book is known once it is laid out.
+        const auto range = booklet::parseSheetRange(text, LLONG_MAX);
+        if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
+          return UsageError{"--sheets: " + bad->message};
+        }
+        line.sheets = text;
       } else if (text == "fronts" || text == "backs" || text == "all") {
         line.sides = text == "fronts"  ? CommandLine::Sides::Fronts
                      : text == "backs" ? CommandLine::Sides::Backs
@@ -136,6 +162,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
       line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
   if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
     return UsageError{"--sides and --reverse go with --pdf or --print"};
+  }
+  if (!printsBooklet && !line.sheets.empty()) return UsageError{"--sheets goes with --pdf or --print"};
+  if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
+    return UsageError{"--copies goes with --print"};
   }
   if (line.mode != CommandLine::Mode::Print && !line.printer.empty()) {
     return UsageError{"--printer goes with --print"};

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
   Sides sides = Sides::All;
   bool reversed = false;
+  int copies = 1;      // --copies
+  std::string sheets;  // --sheets, read against the book once it is laid out
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

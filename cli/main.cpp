@@ -10,7 +10,7 @@
 
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
-#include "cli/pdf_target.h"
+#include "textfile/pdf_target.h"
 #include "cli/text_output.h"
 
 #ifndef FOLIORA_TEXT_ONLY
@@ -44,7 +44,7 @@ int run(int argc, char* argv[]) {
     return runTextRequest(request);
   }
   if (request.mode == cli::CommandLine::Mode::Pdf) {
-    if (const auto refusal = cli::checkPdfTarget(request.bookPath, request.pdfPath)) {
+    if (const auto refusal = textfile::checkPdfTarget(request.bookPath, request.pdfPath)) {
       std::cerr << "foliora-print: --pdf: " << *refusal << '\n';
       return 1;
     }

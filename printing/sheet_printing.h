@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "booklet/print_choice.h"
 
 namespace booklet {
 class Book;
@@ -46,6 +49,21 @@ enum class Sides { All, Fronts, Backs };
 // Returns the page numbers whose sheet sides make up the booklet in print order (1, 2, …,
 // T/2), keeping only fronts (odd) or backs (even) when asked, reversed when asked.
 QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed);
+
+// What of a booklet one document holds.
+struct BookletChoice {
+  Sides sides = Sides::All;
+  bool reversed = false;
+  std::optional<booklet::SheetRange> sheets;  // every sheet when absent
+};
+
+// Returns how many sheets a book of totalPages pages is printed on.
+long long sheetCount(long long totalPages);
+
+// Returns the pages whose sheet sides the choice prints, in print order. Sheets are counted
+// in the order the whole booklet prints them, each a front and the back that follows it, so
+// a range of sheets and the two passes of a printer without duplex agree on what sheet 3 is.
+QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice);
 
 // Prints the given sheet sides of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and stops the printing

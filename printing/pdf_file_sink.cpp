@@ -1,6 +1,6 @@
-#include "cli/pdf_file_sink.h"
+#include "printing/pdf_file_sink.h"
 
-namespace cli {
+namespace printing {
 
 PdfFileSink::PdfFileSink(const QString& path) : open_(file_.open(path.toStdString())) {}
 
@@ -10,4 +10,4 @@ bool PdfFileSink::write(const char* data, std::size_t size) {
 
 bool PdfFileSink::finish() { return file_.commit(); }
 
-}  // namespace cli
+}  // namespace printing

@@ -1,4 +1,4 @@
-#include "cli/pdf_target.h"
+#include "textfile/pdf_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace cli {
+namespace textfile {
 
 std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std::string& pdfPath) {
   struct stat target {};
@@ -36,4 +36,4 @@ std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std
   return std::nullopt;
 }
 
-}  // namespace cli
+}  // namespace textfile
