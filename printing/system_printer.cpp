@@ -9,7 +9,7 @@ SystemPrinter::SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& t
                              JobOptions options)
     : PdfPrinter(std::make_unique<CupsJobSink>(queue, title, options), queue->area(), title, false),
       queue_(std::move(queue)) {
-  if (!queue_->found()) setError(queue_->errorString());
+  if (!queue_->errorString().isEmpty()) setError(queue_->errorString());
 }
 
 QString SystemPrinter::statusNote() const {
