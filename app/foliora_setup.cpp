@@ -64,7 +64,10 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
                                [this] { FolioraHelpEdit_.show(); });
       }),
       FolioraBooklet_([this, booklet] {
-        return new BookletWindow(book_, dialogs_, booklet, [](int) {});
+        return new BookletWindow(book_, dialogs_, booklet, [this](int sheets) {
+          setSheetsPerSignature(sheets);
+          FolioraBooklet_.window().bookChanged();
+        });
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
@@ -216,6 +219,11 @@ bool FolioraSetup::LoadFile() {
 void FolioraSetup::PagesShow() {
   book_.PagesShow();
   showPages();
+}
+
+void FolioraSetup::setSheetsPerSignature(int sheets) {
+  book_.setSheetsPerSignature(sheets);
+  if (!book_.bookFilePath().empty()) PagesShow();
 }
 
 void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {

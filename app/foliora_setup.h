@@ -54,6 +54,10 @@ class FolioraSetup : public QMainWindow {
 
   const booklet::Book& book() const { return book_; }
 
+  // Sets how many sheets fold together as one signature (0: the whole book is one
+  // booklet); a loaded book's sheet side view shows the new pairing at once.
+  void setSheetsPerSignature(int sheets);
+
   // The folder the program was started in, recorded on activation.
   const QString& startDirectory() const { return txtThisPath_; }
 

@@ -1,9 +1,12 @@
 #include "booklet/book.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "booklet/file_bytes.h"
 #include "booklet/numbers.h"
+#include "booklet/signatures.h"
 
 namespace booklet {
 namespace {
@@ -131,6 +134,18 @@ std::span<const Entry> Book::pageList(Side side) const {
 
 long long Book::pageCount() const { return static_cast<long long>(highestPage()); }
 
+void Book::setSheetsPerSignature(int sheets) {
+  sheetsPerSignature_ = std::clamp(sheets, 0, kMaxSheetsPerSignature);
+}
+
+long long Book::pageOfFirstRow(double start) const {
+  // A page with a fraction takes the signature of the page its list begins in; a list
+  // that begins outside the book takes none (page 0).
+  const double index = roundHalfEven(start);
+  if (!(index >= 0) || index >= static_cast<double>(entryCount())) return 0;
+  return static_cast<long long>(std::floor(index / kRowsPerPage)) + 1;
+}
+
 void Book::PagesShow() {
   pagesShown_ = false;
   pageListBytes_ = layout_.bytes;
@@ -138,13 +153,19 @@ void Book::PagesShow() {
   if (!page) return;
 
   // An even page stands on the left, an odd one on the right; its partner T + 1 − P
-  // is found from the line count, which is one less than 36·T.
+  // is found from the line count, which is one less than 36·T. Within a signature of
+  // pages b + 1 … b + n the partner is b + n + 1 − (P − b), 36·(2b + n − T) entries on.
   const double start = kRowsPerPage * (*page - 1);
   auto& own = pageLists_[static_cast<int>(isWhole(*page / 2) ? Side::Left : Side::Right)];
   auto& partner = &own == &pageLists_[0] ? pageLists_[1] : pageLists_[0];
   for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row);
+  const Signature signature =
+      signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
+  const double shift = static_cast<double>(kRowsPerPage) *
+                       static_cast<double>(2 * (signature.firstPage - 1) +
+                                           signature.pageCount - pageCount());
   const double partnerStart =
-      static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1;
+      static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
   for (int row = 0; row < kRowsPerPage; ++row) {
     partner[row] = entryAtRounded(partnerStart + row);
   }

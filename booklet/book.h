@@ -76,6 +76,12 @@ class Book {
   // Returns the total page count T of the laid-out book (0 before any load).
   long long pageCount() const;
 
+  // How many sheets fold together as one signature; 0, the start value, makes the whole
+  // book one booklet. PagesShow pairs pages by it (booklet/signatures.h). A value outside
+  // 0 … kMaxSheetsPerSignature is taken as the nearest one inside.
+  int sheetsPerSignature() const { return sheetsPerSignature_; }
+  void setSheetsPerSignature(int sheets);
+
  private:
   struct Layout {
     std::shared_ptr<const std::string> bytes;
@@ -87,6 +93,7 @@ class Book {
 
   static Layout layOut(std::shared_ptr<const std::string> bytes);
   Entry entryAtRounded(double index) const;
+  long long pageOfFirstRow(double start) const;
   double highestPage() const;
   bool stepPage(double step);
 
@@ -96,6 +103,7 @@ class Book {
   std::string pageField_ = "1";
   std::array<PageList, 2> pageLists_;
   bool pagesShown_ = false;
+  int sheetsPerSignature_ = 0;
   // The bytes the page lists' lines point into; they outlive a new load until the next
   // PagesShow.
   std::shared_ptr<const std::string> pageListBytes_;

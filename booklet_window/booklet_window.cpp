@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "booklet/print_choice.h"
+#include "booklet/signatures.h"
 #include "booklet_window/booklet_dialogs.h"
 #include "booklet_window/sheet_picture.h"
 #include "printing/pdf_file_sink.h"
@@ -40,9 +41,6 @@ const char* const kPapers[] = {"A3", "A4", "A5", "B5", "Letter", "Legal", "Tablo
 // The window opens at 10 by 7 inches, which shows a sheet side large enough to read.
 constexpr int kInsideWidth = 14400;
 constexpr int kInsideHeight = 10080;
-
-// Sheets per signature, as many as a bookbinder would sew.
-constexpr int kMostSheetsPerSignature = 1000;
 
 // The steps between the two passes, in the words foliora-print --help uses.
 const char kTurnTheStack[] =
@@ -80,6 +78,10 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   const double dpi = toolkit::logicalDpi(this);
   resize(toolkit::twipsToPixels(kInsideWidth, dpi), toolkit::twipsToPixels(kInsideHeight, dpi));
   toolkit::keepOnScreen(this);
+  {
+    const QSignalBlocker quiet(spnSheetsPerSignature);
+    spnSheetsPerSignature->setValue(book.sheetsPerSignature());
+  }
   fillPrinters();
   showSheet(1);
 }
@@ -111,7 +113,7 @@ void BookletWindow::buildControls() {
 
   spnSheetsPerSignature = new QSpinBox(this);
   spnSheetsPerSignature->setObjectName(QStringLiteral("spnSheetsPerSignature"));
-  spnSheetsPerSignature->setRange(0, kMostSheetsPerSignature);
+  spnSheetsPerSignature->setRange(0, booklet::kMaxSheetsPerSignature);
   spnSheetsPerSignature->setSpecialValueText(QStringLiteral("0: one booklet"));
   spnSheetsPerSignature->setToolTip(
       QStringLiteral("How many sheets are folded together; 0 folds the whole book as one booklet"));
@@ -287,7 +289,9 @@ void BookletWindow::showSheet(long long sheet) {
 }
 
 QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
-  const QList<int> order = printing::sheetSidesToPrint(book_.pageCount(), {});
+  printing::BookletChoice whole;
+  whole.sheetsPerSignature = book_.sheetsPerSignature();
+  const QList<int> order = printing::sheetSidesToPrint(book_.pageCount(), whole);
   const qsizetype front = qsizetype(2 * (sheet - 1));
   if (sheet < 1 || front + 1 >= order.size()) return {};
   return sheet_picture::render(
@@ -361,7 +365,8 @@ std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Side
                          {}, toolkit::kExclamation);
     return std::nullopt;
   }
-  return printing::BookletChoice{sides, reversed, std::get<std::optional<booklet::SheetRange>>(range)};
+  return printing::BookletChoice{sides, reversed, std::get<std::optional<booklet::SheetRange>>(range),
+                                 book_.sheetsPerSignature()};
 }
 
 void BookletWindow::setBusy(bool busy) {

@@ -99,7 +99,8 @@ void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
 // Reads --sheets against the laid-out book; says why when it does not fit.
 std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
                                                 const booklet::Book& book, std::ostream& err) {
-  printing::BookletChoice choice{sidesOf(request.sides), request.reversed, std::nullopt};
+  printing::BookletChoice choice{sidesOf(request.sides), request.reversed, std::nullopt,
+                                 book.sheetsPerSignature()};
   const auto range =
       booklet::parseSheetRange(request.sheets, printing::sheetCount(book.pageCount()));
   if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {

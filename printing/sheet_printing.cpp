@@ -4,6 +4,7 @@
 
 #include "booklet/book.h"
 #include "booklet/numbers.h"
+#include "booklet/signatures.h"
 #include "printing/printer.h"
 #include "textfile/entry_text.h"
 
@@ -79,11 +80,17 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
   return true;
 }
 
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed) {
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
+                          int sheetsPerSignature) {
   QList<int> pages;
-  for (long long page = 1; page <= totalPages / 2; ++page) {
-    const bool front = page % 2 == 1;
-    if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
+  for (long long first = 1; first <= totalPages;) {
+    const auto signature = booklet::signatureOf(first, totalPages, sheetsPerSignature);
+    const long long firstPage = signature.firstPage;
+    for (long long page = firstPage; page < firstPage + signature.pageCount / 2; ++page) {
+      const bool front = page % 2 == 1;
+      if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
+    }
+    first = firstPage + signature.pageCount;
   }
   if (reversed) std::reverse(pages.begin(), pages.end());
   return pages;
@@ -92,7 +99,8 @@ QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed) {
 long long sheetCount(long long totalPages) { return totalPages / booklet::kPagesPerSheet; }
 
 QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice) {
-  const QList<int> all = sheetSideOrder(totalPages, Sides::All, false);
+  const QList<int> all =
+      sheetSideOrder(totalPages, Sides::All, false, choice.sheetsPerSignature);
   QList<int> pages;
   for (qsizetype i = 0; i < all.size(); ++i) {
     const long long sheet = i / 2 + 1;

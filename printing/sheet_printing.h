@@ -46,15 +46,19 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
 // Which sheet sides of a booklet to print.
 enum class Sides { All, Fronts, Backs };
 
-// Returns the page numbers whose sheet sides make up the booklet in print order (1, 2, …,
-// T/2), keeping only fronts (odd) or backs (even) when asked, reversed when asked.
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed);
+// Returns the page numbers whose sheet sides make up the book in print order, signature
+// after signature, each as one booklet: pages b + 1 … b + n/2 of the signature that spans
+// b + 1 … b + n (1 … T/2 for one booklet). Fronts (odd pages) or backs (even) are kept when
+// asked, and the whole stack reversed when asked.
+QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
+                          int sheetsPerSignature = 0);
 
 // What of a booklet one document holds.
 struct BookletChoice {
   Sides sides = Sides::All;
   bool reversed = false;
   std::optional<booklet::SheetRange> sheets;  // every sheet when absent
+  int sheetsPerSignature = 0;
 };
 
 // Returns how many sheets a book of totalPages pages is printed on.

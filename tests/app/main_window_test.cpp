@@ -230,6 +230,26 @@ TEST_F(Navigation, ButtonsMoveThroughTheBookAndWrap) {
   EXPECT_EQ(headerOf(1), "Page  1");
 }
 
+TEST_F(Navigation, SheetSideViewFollowsTheSheetsPerSignature) {
+  window->setSheetsPerSignature(1);  // before any book: nothing to show yet
+  EXPECT_EQ(pageList(0)->count(), 0);
+  loadBook(numberedLines(101));  // eight pages: two signatures of one sheet
+  EXPECT_EQ(headerOf(0), "Page  4");
+  EXPECT_EQ(headerOf(1), "Page  1");
+  click("cmdNextPage");
+  click("cmdNextPage");
+  click("cmdNextPage");
+  click("cmdNextPage");
+  EXPECT_EQ(pageField()->text(), "5");
+  EXPECT_EQ(headerOf(0), "Page  8");
+  EXPECT_EQ(headerOf(1), "Page  5");
+  window->setSheetsPerSignature(0);  // the view changes at once, the page stays
+  EXPECT_EQ(pageField()->text(), "5");
+  EXPECT_EQ(headerOf(0), "Page  4");
+  EXPECT_EQ(headerOf(1), "Page  5");
+  EXPECT_EQ(window->book().sheetsPerSignature(), 0);
+}
+
 TEST_F(Navigation, TypedPageTakesEffectOnAClickInTheField) {
   loadBook(numberedLines(101));
   typePage("5");

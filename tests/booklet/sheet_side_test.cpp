@@ -1,5 +1,6 @@
 #include <string>
 
+#include "booklet/signatures.h"
 #include "tests/booklet/book_fixture.h"
 
 namespace booklet {
@@ -47,6 +48,61 @@ INSTANTIATE_TEST_SUITE_P(Pages, EightPageSheetSides,
                          [](const auto& info) {
                            return "page_" + std::to_string(info.param.page);
                          });
+
+struct SignatureSideCase {
+  const char* page;
+  int left;
+  int right;
+};
+
+// 3434 lines fill 101 pages of text; the book has 104 pages, in signatures of 3 sheets:
+// eight of 12 pages and a last one of 8 (97 … 104).
+class SignatureSheetSides : public BookTest,
+                            public testing::WithParamInterface<SignatureSideCase> {};
+
+TEST_P(SignatureSheetSides, PairPagesWithinTheirSignature) {
+  Book book = loaded(numberedLines(3434));
+  ASSERT_EQ(book.pageCount(), 104);
+  book.setSheetsPerSignature(3);
+  book.setPageField(GetParam().page);
+  book.PagesShow();
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, GetParam().left));
+  EXPECT_EQ(texts(book.pageList(Side::Right)), page(book, GetParam().right));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SignatureSheetSides,
+    testing::Values(SignatureSideCase{"1", 12, 1}, SignatureSideCase{"12", 12, 1},
+                    SignatureSideCase{"13", 24, 13}, SignatureSideCase{"18", 18, 19},
+                    SignatureSideCase{"96", 96, 85}, SignatureSideCase{"97", 104, 97},
+                    SignatureSideCase{"100", 100, 101},
+                    // A page with a fraction pairs by the page its list begins in: page
+                    // 12.99 begins at index 431.64, which rounds to page 13's header.
+                    SignatureSideCase{"12.99", 24, 13}),
+    [](const auto& info) {
+      std::string name = std::string("page_") + info.param.page;
+      for (char& c : name) c = c == '.' ? '_' : c;
+      return name;
+    });
+
+TEST_F(PagesShow, SheetsPerSignatureStartsAtZeroAndStaysInItsRange) {
+  Book book = loaded(numberedLines(3434));
+  EXPECT_EQ(book.sheetsPerSignature(), 0);
+  book.PagesShow();
+  EXPECT_EQ(texts(book.pageList(Side::Left)), page(book, 104));
+  book.setSheetsPerSignature(-1);
+  EXPECT_EQ(book.sheetsPerSignature(), 0);
+  book.setSheetsPerSignature(kMaxSheetsPerSignature + 1);
+  EXPECT_EQ(book.sheetsPerSignature(), kMaxSheetsPerSignature);
+  // Outside the book a page reads empty entries whatever the signatures are.
+  book.setSheetsPerSignature(1);
+  for (const char* field : {"0", "105", "-7"}) {
+    book.setPageField(field);
+    book.PagesShow();
+    EXPECT_EQ(texts(book.pageList(Side::Left)), std::vector<std::string>(36)) << field;
+    EXPECT_EQ(texts(book.pageList(Side::Right)), std::vector<std::string>(36)) << field;
+  }
+}
 
 TEST_F(PagesShow, EveryPageFieldGivesTwoListsOf36OrNone) {
   Book book = loaded(numberedLines(101));

@@ -40,6 +40,16 @@ TEST_F(PrintThisPage, PageThreeOfAFourPageBookPrintsPagesTwoAndThree) {
   EXPECT_EQ(pageList(1)->currentRow(), 35);
 }
 
+TEST_F(PrintThisPage, PrintsThePairOfTheSignatureThePageIsIn) {
+  loadBook(numberedLines(3434));  // 104 pages
+  window->setSheetsPerSignature(3);
+  typePage("97");
+  menuEntry("mnuPrintPages")->trigger();
+  EXPECT_EQ(printed->printed().mid(0, 2), QStringList({"Print Page  104", "Print Page  97"}));
+  EXPECT_EQ(printed->printed().constLast(), "EndDoc");
+  EXPECT_EQ(pageField()->text(), "97");
+}
+
 TEST_F(PrintThisPage, WithoutABookSaysNoTextFileSelected) {
   menuEntry("mnuPrintPages")->trigger();
   ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "booklet/signatures.h"
 #include "printing/sheet_printing.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/widgets.h"
@@ -20,12 +24,14 @@ struct OrderCase {
   printing::Sides sides;
   bool reversed;
   QList<int> order;
+  int sheetsPerSignature = 0;
 };
 
 class SheetSideOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(SheetSideOrder, ListsThePagesWhoseSheetSidesArePrinted) {
-  EXPECT_EQ(printing::sheetSideOrder(GetParam().pages, GetParam().sides, GetParam().reversed),
+  EXPECT_EQ(printing::sheetSideOrder(GetParam().pages, GetParam().sides, GetParam().reversed,
+                                     GetParam().sheetsPerSignature),
             GetParam().order);
 }
 
@@ -36,8 +42,43 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"fronts_are_odd", 12, printing::Sides::Fronts, false, {1, 3, 5}},
                     OrderCase{"backs_are_even", 12, printing::Sides::Backs, false, {2, 4, 6}},
                     OrderCase{"backs_reversed", 12, printing::Sides::Backs, true, {6, 4, 2}},
-                    OrderCase{"no_book", 0, printing::Sides::All, false, {}}),
+                    OrderCase{"no_book", 0, printing::Sides::All, false, {}},
+                    // Signature after signature; the last one of 20 pages takes 8.
+                    OrderCase{"signatures_of_three_sheets", 20, printing::Sides::All, false,
+                              {1, 2, 3, 4, 5, 6, 13, 14, 15, 16}, 3},
+                    OrderCase{"signature_fronts", 20, printing::Sides::Fronts, false,
+                              {1, 3, 5, 13, 15}, 3},
+                    OrderCase{"signature_backs_reversed", 20, printing::Sides::Backs, true,
+                              {16, 14, 6, 4, 2}, 3},
+                    OrderCase{"every_sheet_a_booklet", 12, printing::Sides::All, false,
+                              {1, 2, 5, 6, 9, 10}, 1},
+                    OrderCase{"signature_larger_than_book", 8, printing::Sides::All, false,
+                              {1, 2, 3, 4}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The printed sheet sides show every page of the book once, and the two passes of a
+// printer without duplex, fronts then backs, hold the same sheet sides.
+TEST(SheetSideOrder, PrintsEveryPageOnceForEverySignatureSize) {
+  for (long long total = 4; total <= 120; total += 4) {
+    for (int sheets = 0; sheets <= total / 4 + 1; ++sheets) {
+      SCOPED_TRACE("T = " + std::to_string(total) + ", S = " + std::to_string(sheets));
+      const QList<int> all = printing::sheetSideOrder(total, printing::Sides::All, false, sheets);
+      QList<int> shown;
+      for (int page : all) shown << page << int(booklet::partnerPage(page, total, sheets));
+      std::sort(shown.begin(), shown.end());
+      QList<int> every;
+      for (int page = 1; page <= total; ++page) every << page;
+      ASSERT_EQ(shown, every);
+      QList<int> passes =
+          printing::sheetSideOrder(total, printing::Sides::Fronts, false, sheets) +
+          printing::sheetSideOrder(total, printing::Sides::Backs, true, sheets);
+      std::sort(passes.begin(), passes.end());
+      QList<int> sorted = all;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(passes, sorted);
+    }
+  }
+}
 
 }  // namespace
 

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "booklet/signatures.h"
+
+namespace booklet {
+namespace {
+
+struct PartnerCase {
+  const char* name;
+  long long totalPages;
+  int sheets;
+  long long page;
+  Signature signature;
+  long long partner;
+};
+
+class SignatureRule : public testing::TestWithParam<PartnerCase> {};
+
+TEST_P(SignatureRule, PlacesThePageInItsSignatureBesideItsPartner) {
+  const PartnerCase& c = GetParam();
+  const Signature signature = signatureOf(c.page, c.totalPages, c.sheets);
+  EXPECT_EQ(signature.firstPage, c.signature.firstPage);
+  EXPECT_EQ(signature.pageCount, c.signature.pageCount);
+  EXPECT_EQ(partnerPage(c.page, c.totalPages, c.sheets), c.partner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SignatureRule,
+    testing::Values(
+        // One booklet: P beside T + 1 − P.
+        PartnerCase{"one_booklet_first_page", 8, 0, 1, {1, 8}, 8},
+        PartnerCase{"one_booklet_middle", 8, 0, 4, {1, 8}, 5},
+        PartnerCase{"one_booklet_thick", 104, 0, 3, {1, 104}, 102},
+        // 100 pages in five signatures of 5 sheets.
+        PartnerCase{"first_page_of_first_signature", 100, 5, 1, {1, 20}, 20},
+        PartnerCase{"last_page_of_first_signature", 100, 5, 20, {1, 20}, 1},
+        PartnerCase{"middle_of_first_signature", 100, 5, 10, {1, 20}, 11},
+        PartnerCase{"first_page_of_second_signature", 100, 5, 21, {21, 20}, 40},
+        PartnerCase{"last_page_of_second_signature", 100, 5, 40, {21, 20}, 21},
+        PartnerCase{"last_page_of_the_book", 100, 5, 100, {81, 20}, 81},
+        // 104 pages with 3 sheets (12 pages): eight full signatures and one of 8 pages.
+        PartnerCase{"full_signature_before_the_short_one", 104, 3, 96, {85, 12}, 85},
+        PartnerCase{"first_page_of_short_last_signature", 104, 3, 97, {97, 8}, 104},
+        PartnerCase{"middle_of_short_last_signature", 104, 3, 100, {97, 8}, 101},
+        PartnerCase{"last_page_of_short_last_signature", 104, 3, 104, {97, 8}, 97},
+        // Every sheet its own booklet.
+        PartnerCase{"one_sheet_front", 8, 1, 5, {5, 4}, 8},
+        PartnerCase{"one_sheet_back", 8, 1, 6, {5, 4}, 7},
+        PartnerCase{"one_sheet_four_page_book", 4, 1, 2, {1, 4}, 3},
+        // More sheets than the book has: one signature, as one booklet.
+        PartnerCase{"signature_larger_than_book", 8, 5, 2, {1, 8}, 7},
+        PartnerCase{"largest_signature", 4416, kMaxSheetsPerSignature, 4001, {4001, 416}, 4416},
+        // A negative count is one booklet; a page outside the book gets the whole book.
+        PartnerCase{"negative_sheets", 8, -2, 3, {1, 8}, 6},
+        PartnerCase{"page_zero", 8, 1, 0, {1, 8}, 9},
+        PartnerCase{"page_past_the_end", 8, 1, 9, {1, 8}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignatureCount, CountsTheBooklets) {
+  EXPECT_EQ(signatureCount(100, 5), 5);
+  EXPECT_EQ(signatureCount(104, 3), 9);
+  EXPECT_EQ(signatureCount(8, 1), 2);
+  EXPECT_EQ(signatureCount(8, 5), 1);
+  EXPECT_EQ(signatureCount(8, 0), 1);
+  EXPECT_EQ(signatureCount(0, 3), 0);
+  EXPECT_EQ(signatureCount(0, 0), 0);
+  EXPECT_EQ(signatureCount(4416, kMaxSheetsPerSignature), 2);
+}
+
+// For every book up to 60 sheets and every signature size up to one past the book: the
+// rule pairs each page with another page of its own signature, both ways; the pairs cover
+// every page once; and the back of a sheet holds P + 1 and partner − 1 of its front.
+TEST(SignatureRule, PairsEveryPageOnceWithinItsSignature) {
+  for (long long total = 4; total <= 240; total += 4) {
+    for (int sheets = 0; sheets <= total / 4 + 1; ++sheets) {
+      SCOPED_TRACE("T = " + std::to_string(total) + ", S = " + std::to_string(sheets));
+      std::set<std::pair<long long, long long>> sides;
+      long long signatures = 0;
+      for (long long page = 1; page <= total; ++page) {
+        const long long partner = partnerPage(page, total, sheets);
+        const Signature own = signatureOf(page, total, sheets);
+        if (own.firstPage == page) ++signatures;
+        ASSERT_NE(partner, page);
+        ASSERT_EQ(partnerPage(partner, total, sheets), page);
+        ASSERT_EQ(signatureOf(partner, total, sheets).firstPage, own.firstPage);
+        ASSERT_EQ(own.pageCount % 4, 0);
+        ASSERT_TRUE(own.firstPage <= page && page < own.firstPage + own.pageCount);
+        sides.insert(std::minmax(page, partner));
+        if (page % 2 == 1) {
+          ASSERT_EQ(partnerPage(page + 1, total, sheets), partner - 1);
+        }
+      }
+      EXPECT_EQ(static_cast<long long>(sides.size()), total / 2);
+      EXPECT_EQ(signatures, signatureCount(total, sheets));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace booklet
