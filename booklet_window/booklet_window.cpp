@@ -288,18 +288,24 @@ void BookletWindow::showSheet(long long sheet) {
   renderPreview();
 }
 
-QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
+QList<int> BookletWindow::pagesOfSheet(long long sheet) const {
   printing::BookletChoice whole;
   whole.sheetsPerSignature = book_.sheetsPerSignature();
   const QList<int> order = printing::sheetSidesToPrint(book_.pageCount(), whole);
   const qsizetype front = qsizetype(2 * (sheet - 1));
   if (sheet < 1 || front + 1 >= order.size()) return {};
-  return sheet_picture::render(
-      sheet_picture::pdfOf(book_, {order[front], order[front + 1]}, pageArea()), dpi);
+  return {order[front], order[front + 1]};
+}
+
+QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
+  const QList<int> pages = pagesOfSheet(sheet);
+  if (pages.isEmpty()) return {};
+  return sheet_picture::render(sheet_picture::pdfOf(book_, pages, pageArea()), dpi);
 }
 
 void BookletWindow::renderPreview() {
-  if (sheetCount() == 0) {
+  pagesShown_ = pagesOfSheet(sheet_);
+  if (pagesShown_.isEmpty()) {
     lblFront->setPixmap({});
     lblBack->setPixmap({});
     lblFront->setText(QStringLiteral("No book is loaded."));

@@ -59,6 +59,9 @@ class BookletWindow : public QWidget {
   long long sheetShown() const { return sheet_; }
   long long sheetCount() const;
 
+  // The pages whose sheet sides the preview shows: the front's, then the back's.
+  QList<int> pagesShown() const { return pagesShown_; }
+
   // The page area the preview, the job and the PDF are laid out on.
   printing::PageArea pageArea() const;
 
@@ -78,6 +81,7 @@ class BookletWindow : public QWidget {
   void printerChosen();
   void showSheet(long long sheet);
   void renderPreview();
+  QList<int> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
   std::optional<printing::BookletChoice> choiceOrSay(printing::Sides sides, bool reversed);
   // Prints pages into the printer with the progress line shown; false when it failed or was
@@ -98,6 +102,7 @@ class BookletWindow : public QWidget {
   std::function<void(int)> sheetsPerSignatureChanged_;
   PrinterFacts facts_;
   long long sheet_ = 1;
+  QList<int> pagesShown_;
   bool backsReversed_ = false;
   bool busy_ = false;
   bool cancelled_ = false;
