@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -225,6 +226,7 @@ void BookletWindow::buildControls() {
 
 void BookletWindow::fillPrinters() {
   const printing::PrinterList list = targets_.printers();
+  const QString before = chosenPrinter();
   const QSignalBlocker quiet(cboPrinter);
   cboPrinter->clear();
   if (list.names.isEmpty()) {
@@ -233,7 +235,9 @@ void BookletWindow::fillPrinters() {
                         QString());
   }
   for (const QString& name : list.names) cboPrinter->addItem(name, name);
-  const int chosen = cboPrinter->findData(list.defaultName);
+  // The printer chosen before stays chosen while it is there; else the default.
+  int chosen = before.isEmpty() ? -1 : cboPrinter->findData(before);
+  if (chosen < 0) chosen = cboPrinter->findData(list.defaultName);
   cboPrinter->setCurrentIndex(chosen >= 0 ? chosen : 0);
   printerChosen();
 }
@@ -341,6 +345,12 @@ bool BookletWindow::eventFilter(QObject* watched, QEvent* event) {
     renderPreview();
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void BookletWindow::showEvent(QShowEvent* event) {
+  // Printers come and go: the list is asked for again whenever the window is shown.
+  if (!event->spontaneous() && !busy_) fillPrinters();
+  QWidget::showEvent(event);
 }
 
 void BookletWindow::closeEvent(QCloseEvent* event) {

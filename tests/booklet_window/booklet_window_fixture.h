@@ -104,6 +104,7 @@ class FakePrintTargets : public PrintTargets {
 class FakeBookletDialogs : public BookletDialogs {
  public:
   bool askToPrintBacks(QWidget*, const QString& steps, bool& reversed) override {
+    if (beforeAnswer) beforeAnswer();
     backsQuestions << steps;
     reversedOffered << reversed;
     reversed = reverseAnswer;
@@ -114,6 +115,7 @@ class FakeBookletDialogs : public BookletDialogs {
     return saveAnswer;
   }
 
+  std::function<void()> beforeAnswer;  // runs while the question is shown
   QStringList backsQuestions;
   QList<bool> reversedOffered;
   bool printBacksAnswer = true;
