@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
@@ -77,7 +78,11 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   setWindowFlags(Qt::Window);
   buildControls();
   const double dpi = toolkit::logicalDpi(this);
-  resize(toolkit::twipsToPixels(kInsideWidth, dpi), toolkit::twipsToPixels(kInsideHeight, dpi));
+  // On a small screen the window opens as large as the screen leaves room for, its frame
+  // and caption included.
+  const QSize frame(32, 64);
+  resize(QSize(toolkit::twipsToPixels(kInsideWidth, dpi), toolkit::twipsToPixels(kInsideHeight, dpi))
+             .boundedTo(screen()->availableGeometry().size() - frame));
   toolkit::keepOnScreen(this);
   {
     const QSignalBlocker quiet(spnSheetsPerSignature);
@@ -200,6 +205,13 @@ void BookletWindow::buildControls() {
   whole->addLayout(left, 0);
   whole->addLayout(right, 1);
 
+  // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
+  QWidget* order[] = {cboPrinter, spnCopies,  cboTwoSided,      cboPaper,  spnSheetsPerSignature,
+                      txtSheets,  cmdPrint,   cmdSavePdf,       cmdClose,  cmdPreviousSheet,
+                      spnSheet,   cmdNextSheet, chkFit};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  cboPrinter->setFocus();
+
   lblProgress->hide();
   barProgress->hide();
   cmdCancelJob->hide();
@@ -261,7 +273,8 @@ void BookletWindow::printerChosen() {
   auto* twoSidedItems = qobject_cast<QStandardItemModel*>(cboTwoSided->model());
   if (twoSidedItems) twoSidedItems->item(0)->setEnabled(facts_.twoSided);
   cboTwoSided->setCurrentIndex(facts_.twoSided ? 0 : 1);
-  lblStatus->setText(facts_.error);
+  // Where the list itself says why there is no printer, the status line need not repeat it.
+  lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
   renderPreview();
 }
 

@@ -77,7 +77,7 @@ TEST_F(StartUp, WindowIsFixedAndItsInsideAreaIsPlacedInTwips) {
   EXPECT_FALSE(window->windowIcon().isNull());
 }
 
-TEST_F(StartUp, MenuBarHoldsFiveEntriesInOrder) {
+TEST_F(StartUp, MenuBarHoldsSevenEntriesInOrder) {
   QStringList captions;
   QStringList names;
   for (const QAction* action : window->menuBar()->actions()) {
@@ -86,10 +86,10 @@ TEST_F(StartUp, MenuBarHoldsFiveEntriesInOrder) {
     EXPECT_EQ(action->menu(), nullptr);
     EXPECT_TRUE(action->shortcut().isEmpty());
   }
-  EXPECT_EQ(captions,
-            QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help", "About"}));
-  EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuEditPages", "mnuHelp",
-                                "mnuAbout"}));
+  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Print Booklet…",
+                                   "Save as PDF…", "Edit Pages", "Help", "About"}));
+  EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuPrintBooklet",
+                                "mnuSaveAsPdf", "mnuEditPages", "mnuHelp", "mnuAbout"}));
 }
 
 TEST_F(StartUp, TabCyclesFromThePathToTheRightPageThenNextThenPrevious) {
