@@ -272,7 +272,11 @@ void BookletWindow::printerChosen() {
   // Automatic two-sided printing only where the printer turns the sheets itself.
   auto* twoSidedItems = qobject_cast<QStandardItemModel*>(cboTwoSided->model());
   if (twoSidedItems) twoSidedItems->item(0)->setEnabled(facts_.twoSided);
-  cboTwoSided->setCurrentIndex(facts_.twoSided ? 0 : 1);
+  // A printer newly chosen starts at what it can do; the user's Manual stays otherwise.
+  if (!facts_.twoSided || printer != describedPrinter_) {
+    cboTwoSided->setCurrentIndex(facts_.twoSided ? 0 : 1);
+  }
+  describedPrinter_ = printer;
   // Where the list itself says why there is no printer, the status line need not repeat it.
   lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
   renderPreview();

@@ -102,6 +102,7 @@ class BookletWindow : public QWidget {
   BookletDialogs& bookletDialogs_;
   std::function<void(int)> sheetsPerSignatureChanged_;
   PrinterFacts facts_;
+  QString describedPrinter_;
   long long sheet_ = 1;
   QList<int> pagesShown_;
   bool backsReversed_ = false;

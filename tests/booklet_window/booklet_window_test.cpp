@@ -62,6 +62,16 @@ TEST_F(BookletWindowTest, ThePrinterListOffersTheSchedulersPrintersWithTheDefaul
   EXPECT_EQ(twoSided->currentIndex(), 0);
   EXPECT_EQ(control<QComboBox>("cboPaper")->itemText(0), "The printer's paper (Letter)");
   EXPECT_NEAR(booklet().pageArea().width, 792, 0.1);  // Letter, landscape
+
+  // Manual, chosen on a printer that could turn the sheets, stays through a change of paper
+  // and a new showing of the window.
+  twoSided->setCurrentIndex(1);
+  control<QComboBox>("cboPaper")->setCurrentText("A5");
+  EXPECT_EQ(targets.described.constLast(), "Duplex/A5");
+  booklet().close();
+  EXPECT_EQ(booklet().pageArea().width, printing::paperNamed("A5")->width);
+  EXPECT_EQ(twoSided->currentIndex(), 1);
+  EXPECT_EQ(printers->currentText(), "Duplex");
 }
 
 TEST_F(BookletWindowTest, WithoutASchedulerTheListSaysSoAndNothingCanBePrinted) {
