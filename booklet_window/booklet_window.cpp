@@ -26,6 +26,7 @@
 #include "booklet/signatures.h"
 #include "booklet_window/booklet_dialogs.h"
 #include "booklet_window/sheet_picture.h"
+#include "printing/losses.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
@@ -457,6 +458,7 @@ bool BookletWindow::printPass(const QString& printerName, const QList<int>& page
     return sayNothingPrinted();
   }
   QString said = QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(pages.size()).arg(printerName);
+  for (const QString& loss : printing::lossesOf(*printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');
   if (const QString note = printer->statusNote(); !note.isEmpty()) {
     said += QLatin1Char(' ') + note + QLatin1Char('.');
     dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
@@ -513,5 +515,7 @@ void BookletWindow::saveAsPdf() {
     }
     return sayNotSaved(printer.errorString());
   }
-  lblStatus->setText(QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen));
+  QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
+  for (const QString& loss : printing::lossesOf(printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');
+  lblStatus->setText(said);
 }

@@ -10,6 +10,7 @@
 #include "booklet/book.h"
 #include "booklet/print_choice.h"
 #include "cli/text_output.h"
+#include "printing/losses.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
@@ -79,23 +80,6 @@ printing::Sides sidesOf(CommandLine::Sides sides) {
   return printing::Sides::All;
 }
 
-// Says how many lines were cut and how many characters no font could show.
-void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
-  if (const int cut = printer.cutLines()) {
-    err << "foliora-print: "
-        << (cut == 1 ? std::string("1 line is wider than its column and is")
-                     : std::to_string(cut) + " lines are wider than their column and are")
-        << " cut at its edge\n";
-  }
-  if (const int missing = printer.missingCharacters()) {
-    err << "foliora-print: "
-        << (missing == 1 ? std::string("1 character is in no installed font and prints as a blank")
-                         : std::to_string(missing) +
-                               " characters are in no installed font and print as blanks")
-        << '\n';
-  }
-}
-
 // Reads --sheets against the laid-out book; says why when it does not fit.
 std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
                                                 const booklet::Book& book, std::ostream& err) {
@@ -124,7 +108,9 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
                                        return stopSignal == 0;
                                      });
   }
-  reportLosses(printer, err);
+  for (const QString& loss : printing::lossesOf(printer)) {
+    err << "foliora-print: " << loss.toStdString() << '\n';
+  }
   if (!printed) err << "foliora-print: " << printer.errorString().toStdString() << '\n';
   return printed;
 }

@@ -286,6 +286,16 @@ TEST_F(BookletWindowTest, SaveAsPdfProposesTheBooksNameAndWritesTheChosenSheets)
   EXPECT_EQ(headersOfPdf(proposed), kTwentyPagesInSignaturesOfTwo.mid(8));
 }
 
+TEST_F(BookletWindowTest, WhatTheDocumentCouldNotShowIsSaidAsFolioraPrintSaysIt) {
+  const QString book = loadBook("x\n#NP\n" + std::string(120, 'W') + "\n");
+  const QString pdf = QFileInfo(book).dir().filePath("book.pdf");
+  bookletDialogs.saveAnswer = pdf;
+  click("cmdSavePdf");
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(),
+            "2 sheet sides were saved in \"" + pdf +
+                "\". 1 line is wider than its column and is cut at its edge.");
+}
+
 TEST_F(BookletWindowTest, SaveAsPdfNeverWritesOverTheBookOrAFileThatIsNotAPdf) {
   const QString book = loadBook("Hello\r\n");
   const QString notes = QString::fromStdString(dir.write("notes.pdf", "my notes\n"));
