@@ -159,11 +159,10 @@ void Book::PagesShow() {
   auto& own = pageLists_[static_cast<int>(isWhole(*page / 2) ? Side::Left : Side::Right)];
   auto& partner = &own == &pageLists_[0] ? pageLists_[1] : pageLists_[0];
   for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row);
-  const Signature signature =
-      signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
-  const double shift = static_cast<double>(kRowsPerPage) *
-                       static_cast<double>(2 * (signature.firstPage - 1) +
-                                           signature.pageCount - pageCount());
+  const Signature signature = signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
+  const double shift =
+      static_cast<double>(kRowsPerPage) *
+      static_cast<double>(2 * (signature.firstPage - 1) + signature.pageCount - pageCount());
   const double partnerStart =
       static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
   for (int row = 0; row < kRowsPerPage; ++row) {

@@ -30,7 +30,7 @@ long long partnerPage(long long page, long long totalPages, int sheetsPerSignatu
 // Returns how many signatures a book of totalPages pages makes (0 for an empty book).
 long long signatureCount(long long totalPages, int sheetsPerSignature);
 
-// The most sheets a signature may have; more than this no one folds by hand.
+// The largest number of sheets per signature that is taken.
 inline constexpr int kMaxSheetsPerSignature = 1000;
 
 }  // namespace booklet

@@ -4,38 +4,20 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <csignal>
 #include <memory>
 
 #include "booklet/book.h"
 #include "booklet/print_choice.h"
+#include "booklet/signatures.h"
 #include "cli/text_output.h"
 #include "printing/losses.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
+#include "textfile/stop_request.h"
 
 namespace cli {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// Stops the booklet between two sheet sides, so that its document is abandoned: a print
-// job is cancelled, a PDF file left as it was.
-class StopOnSignals {
- public:
-  StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, [](int s) { stopSignal = s; });
-  }
-  ~StopOnSignals() {
-    for (const int signal : kSignals) std::signal(signal, SIG_DFL);
-    // Ends the way the signal would have ended the program.
-    if (stopSignal) std::raise(stopSignal);
-  }
-
- private:
-  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-};
 
 // Shows how far the booklet is, on a terminal, once it has taken more than a second.
 class Progress {
@@ -80,6 +62,20 @@ printing::Sides sidesOf(CommandLine::Sides sides) {
   return printing::Sides::All;
 }
 
+// Suggests signatures when a booklet of the stack is too thick to fold flat; the output
+// stays as asked.
+void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
+  constexpr long long kFlatSheets = 20;
+  constexpr int kSuggestedSheets = 5;
+  const long long sheets =
+      booklet::signatureOf(1, book.pageCount(), book.sheetsPerSignature()).pageCount /
+      booklet::kPagesPerSheet;
+  if (sheets <= kFlatSheets) return;
+  err << "foliora-print: a booklet of " << sheets << " sheets will not fold flat; "
+      << "--sheets-per-signature " << kSuggestedSheets << " makes booklets of " << kSuggestedSheets
+      << " sheets\n";
+}
+
 // Reads --sheets against the laid-out book; says why when it does not fit.
 std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
                                                 const booklet::Book& book, std::ostream& err) {
@@ -100,12 +96,11 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
   const QList<int> pages = printing::sheetSidesToPrint(book.pageCount(), choice);
   bool printed = false;
   {
-    const StopOnSignals stopper;
     Progress progress(err);
     printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
                                      [&](int done, int total) {
                                        progress.at(done, total);
-                                       return stopSignal == 0;
+                                       return textfile::stopRequested() == 0;
                                      });
   }
   for (const QString& loss : printing::lossesOf(printer)) {
@@ -139,14 +134,20 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   if (!loadRequestedBook(request, book, err)) return 1;
   const auto choice = choiceOf(request, book, err);
   if (!choice) return 1;
-  const QString title = QFileInfo(QString::fromStdString(request.bookPath)).fileName();
+  adviseOnThickness(book, err);
+  const QString title = request.bookPath == kStandardStream
+                            ? QStringLiteral("standard input")
+                            : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    auto file = std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
+    auto file = request.pdfPath == kStandardStream
+                    ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
+                    : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
     if (!file->isOpen()) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;
     }
+    if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
     printing::PdfPrinter printer(std::move(file), *paper, title);
     return printWhole(printer, book, *choice, err) ? 0 : 1;
   }

@@ -4,15 +4,20 @@
 
 #include <cerrno>
 
+#include "textfile/stop_request.h"
+
 namespace cli {
 
 bool CheckedOutput::flushBuffer() {
   const char* next = pbase();
   while (error_ == 0 && next < pptr()) {
-    const ssize_t n = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
-    if (n < 0 && errno == EINTR) continue;
+    const std::size_t want = static_cast<std::size_t>(pptr() - next);
+    const ssize_t n = ::write(fd_, next, want);
+    // A reader that stopped reading holds the write until a signal asks the run to stop.
+    if (n < 0 && errno == EINTR && !textfile::stopRequested()) continue;
     if (n <= 0) error_ = n < 0 ? errno : EIO;
     if (n > 0) next += n;
+    if (n > 0 && static_cast<std::size_t>(n) < want && textfile::stopRequested()) error_ = EINTR;
   }
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   return error_ == 0;

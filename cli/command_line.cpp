@@ -1,19 +1,27 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
 #include <climits>
+#include <functional>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "booklet/print_choice.h"
+#include "booklet/signatures.h"
 
 namespace cli {
 
 std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
-       foliora-print BOOK --page P
-       foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sheets 3-7]
-                     [--sides fronts|backs] [--reverse]
-       foliora-print BOOK --print [--printer NAME] [--copies N] [--sheets 3-7]
-                     [--sides fronts|backs] [--reverse]
+       foliora-print BOOK --page P [--sheets-per-signature S]
+       foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
+                     [--sheets-per-signature S] [--sheets 3-7]
+       foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
+                     [--sheets-per-signature S] [--sheets 3-7] [--copies N]
        foliora-print --help
 
 Lays a plain text file out as a folded booklet: pages of 36 rows (a two-row
@@ -21,7 +29,8 @@ header and 34 text lines), padded with blank pages to whole sheets of four.
 In the book file, a line that begins with "#" is a comment, and one that
 begins with "#" and ends in "NP" (in either case) starts a new page. The
 first line of the file is always text. The book must be a regular file of at
-most 1 GiB (1073741824 bytes).
+most 1 GiB (1073741824 bytes); a BOOK of "-" is read from standard input,
+which is kept aside in a temporary file (with the same limit) first.
 
   --list     Write every row of the laid-out book, one per line.
   --page P   Write the sheet side that holds page P: 36 lines, each the row
@@ -29,12 +38,16 @@ most 1 GiB (1073741824 bytes).
              A page past the last one shows page 1, as in the window.
   --pdf OUT.pdf
              Write the whole booklet to a PDF file: one landscape page for each
-             sheet side, in print order (the sheet sides of pages 1, 2, 3, ...).
-             Printed two-sided and flipped on the short edge, the stack folds in
-             the middle into the booklet. The paper is A4 unless --paper names
-             another size (Letter, Legal, A5, ...). A file already named OUT.pdf
-             is replaced only when it is empty or a PDF, and never when it is
-             the book; a FIFO or a device is written into, not replaced.
+             sheet side, in print order (the sheet sides of pages 1, 2, 3, ...;
+             with signatures, those of each signature in turn). Printed two-sided
+             and flipped on the short edge, the stack folds in the middle into
+             the booklet. A file already named OUT.pdf is replaced only when it
+             is empty or a PDF, and never when it is the book; a FIFO or a
+             device is written into, not replaced. An OUT.pdf of "-" is
+             standard output, which must not be a terminal.
+  --paper SIZE
+             The paper of the PDF: A3, A4 (the default), A5, B5 (ISO, 176 by
+             250 mm), Letter, Legal, Tabloid or Executive, in any letter case.
   --print    Send that same document to the default printer as one job, asking
              for two-sided printing flipped on the short edge where the printer
              offers it. --printer NAME prints on another printer.
@@ -48,6 +61,8 @@ most 1 GiB (1073741824 bytes).
                3. foliora-print BOOK --print --sides backs
              If the backs come out matched to the wrong fronts, your printer
              stacks its pages the other way: print the backs with --reverse.
+             With --sheets-per-signature the two passes are the same: they
+             print the whole stack, signature after signature.
   --reverse  Print the chosen sheet sides last one first.
   --copies N With --print: print N copies (1 to 999), each a whole booklet in
              order.
@@ -55,7 +70,27 @@ most 1 GiB (1073741824 bytes).
              Print only sheets 3 to 7 (or --sheets 5, sheet 5 alone), both
              sides of each. Sheets are counted in print order: sheet 1 holds
              the first two sheet sides, sheet 2 the next two, and so on.
+  --sheets-per-signature S
+             Fold a thick book as signatures: booklets of S sheets (4S pages)
+             each, cut from page 1 on, the last one taking the pages that are
+             left. S is a whole number from 0 to 1000; 0, the default, makes the
+             whole book one booklet. It changes which pages share a sheet side
+             (--page) and the order of --pdf and --print, never --list. The
+             printed stack holds the signatures one after the other, the first
+             signature's sheets first: take S sheets at a time, fold each group
+             in the middle as a booklet, and lay the folded booklets on one
+             another in order. A booklet of more than 20 sheets does not fold
+             flat; when one would be that thick, a suggestion is said on standard
+             error and the output stays as asked.
+             For example, a book of 100 pages with --sheets-per-signature 5
+             makes 5 signatures of 20 pages (5 sheets) each:
+               sheet 1, signature 1:  front pages 20 and 1,   back 2 and 19
+               sheet 6, signature 2:  front pages 40 and 21,  back 22 and 39
+             Without the option the book is one booklet of 25 sheets, and
+             sheet 1 holds pages 100 and 1 on its front, 2 and 99 on its back.
   --help     Show this text.
+
+Each option may be given once.
 
 A tab moves on to the next multiple of eight columns. Lines wider than their
 column are cut at the column's edge, and a character no installed font has
@@ -68,92 +103,160 @@ Exit status: 0 on success, 1 when the book cannot be read, P is not a page
 number, the output or the PDF cannot be written, no print scheduler answers,
 the printer is unknown or refuses the job, 2 when the arguments cannot be
 understood. A job for a paused printer is sent and waits in its queue; that is
-said, with exit status 0.
+said, with exit status 0. SIGTERM, SIGINT and SIGHUP stop a run even while it
+waits for a reader: a print job is cancelled, a file left as it was, and the
+run ends as the signal ends a program. A signal ignored when the run starts
+(by nohup, say) stays ignored.
 )";
 }
+
+namespace {
+
+// The paper sizes a PDF can have, as --help lists them.
+constexpr std::array<std::string_view, 8> kPapers = {"A3",     "A4",    "A5",      "B5",
+                                                     "Letter", "Legal", "Tabloid", "Executive"};
+
+std::string paperList() {
+  std::string list;
+  for (const std::string_view paper : kPapers) {
+    list += (list.empty() ? "" : ", ") + std::string(paper);
+  }
+  return list;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// One option: its name, what its value is ("" for an option without one), and what it does
+// to the request, or why its value is refused.
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::optional<CommandLine::Mode> mode;  // the options that choose what the run does
+  std::function<std::optional<std::string>(CommandLine&, const std::string&)> apply;
+};
+
+const std::vector<Option>& options() {
+  using Mode = CommandLine::Mode;
+  using Result = std::optional<std::string>;
+  static const std::vector<Option> table = {
+      {"--list", "", Mode::List, [](CommandLine&, const std::string&) -> Result { return {}; }},
+      {"--page", "a page number", Mode::Page,
+       [](CommandLine& line, const std::string& page) -> Result {
+         line.page = page;
+         return {};
+       }},
+      {"--pdf", "a file name", Mode::Pdf,
+       [](CommandLine& line, const std::string& path) -> Result {
+         if (path.empty()) return "the file name is empty";
+         line.pdfPath = path;
+         return {};
+       }},
+      {"--print", "", Mode::Print, [](CommandLine&, const std::string&) -> Result { return {}; }},
+      {"--printer", "a name", std::nullopt,
+       [](CommandLine& line, const std::string& name) -> Result {
+         if (name.empty()) return "the printer name is empty";
+         line.printer = name;
+         return {};
+       }},
+      {"--paper", "a paper size", std::nullopt,
+       [](CommandLine& line, const std::string& name) -> Result {
+         for (const std::string_view paper : kPapers) {
+           if (sameLetters(name, paper)) {
+             line.paper = paper;
+             return {};
+           }
+         }
+         return "\"" + name + "\" is not one of " + paperList();
+       }},
+      {"--sides", "fronts or backs", std::nullopt,
+       [](CommandLine& line, const std::string& sides) -> Result {
+         if (sides != "fronts" && sides != "backs") {
+           return "\"" + sides + "\" is neither fronts nor backs";
+         }
+         line.sides = sides == "fronts" ? CommandLine::Sides::Fronts : CommandLine::Sides::Backs;
+         return {};
+       }},
+      {"--reverse", "", std::nullopt,
+       [](CommandLine& line, const std::string&) -> Result {
+         line.reversed = true;
+         return {};
+       }},
+      {"--copies", "a number of copies", std::nullopt,
+       [](CommandLine& line, const std::string& text) -> Result {
+         const auto copies = booklet::parseCopies(text);
+         if (const auto* bad = std::get_if<booklet::ChoiceError>(&copies)) return bad->message;
+         line.copies = std::get<int>(copies);
+         return {};
+       }},
+      {"--sheets", "a range of sheets", std::nullopt,
+       [](CommandLine& line, const std::string& text) -> Result {
+         // Whether the sheets are in the book is known once it is laid out.
+         const auto range = booklet::parseSheetRange(text, LLONG_MAX);
+         if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) return bad->message;
+         line.sheets = text;
+         return {};
+       }},
+      {"--sheets-per-signature", "a number of sheets", std::nullopt,
+       [](CommandLine& line, const std::string& text) -> Result {
+         // A whole number from 0 to the largest, in digits.
+         int sheets = 0;
+         const char* end = text.data() + text.size();
+         const auto [stop, error] = std::from_chars(text.data(), end, sheets);
+         if (text.empty() || text.front() == '-' || error != std::errc() || stop != end ||
+             sheets > booklet::kMaxSheetsPerSignature) {
+           return "\"" + text + "\" is not a whole number from 0 to " +
+                  std::to_string(booklet::kMaxSheetsPerSignature);
+         }
+         line.sheetsPerSignature = sheets;
+         line.sheetsPerSignatureGiven = true;
+         return {};
+       }},
+  };
+  return table;
+}
+
+}  // namespace
 
 std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool modeGiven = false;
-  const auto setMode = [&](CommandLine::Mode mode,
-                           const std::string& option) -> std::optional<UsageError> {
-    if (modeGiven) {
-      return UsageError{option + ": only one of --list, --page, --pdf and --print may be given"};
-    }
-    line.mode = mode;
-    modeGiven = true;
-    return std::nullopt;
-  };
+  std::set<std::string_view> given;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // Reads the value that must follow an option. An option in its place means the value
-    // was left out ("--pdf --list"), never a file named like an option.
-    const auto value = [&](const char* what) -> std::variant<std::string, UsageError> {
-      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-        return UsageError{arg + ": " + what + " must follow"};
-      }
-      return args[++i];
-    };
-    std::optional<UsageError> error;
-    std::variant<std::string, UsageError> given;
-
-    if (arg == "--help" || arg == "-h") {
-      return CommandLine{};
-    } else if (arg == "--list") {
-      error = setMode(CommandLine::Mode::List, arg);
-    } else if (arg == "--print") {
-      error = setMode(CommandLine::Mode::Print, arg);
-    } else if (arg == "--reverse") {
-      line.reversed = true;
-    } else if (arg == "--page" || arg == "--pdf" || arg == "--printer" || arg == "--paper" ||
-               arg == "--sides" || arg == "--copies" || arg == "--sheets") {
-      given = value(arg == "--page"     ? "a page number"
-                    : arg == "--pdf"    ? "a file name"
-                    : arg == "--sides"  ? "fronts or backs"
-                    : arg == "--copies" ? "a number of copies"
-                    : arg == "--sheets" ? "a range of sheets"
-                                        : "a name");
-      if (auto* bad = std::get_if<UsageError>(&given)) return *bad;
-      const std::string& text = std::get<std::string>(given);
-      if (arg == "--page") {
-        error = setMode(CommandLine::Mode::Page, arg);
-        line.page = text;
-      } else if (arg == "--pdf") {
-        error = setMode(CommandLine::Mode::Pdf, arg);
-        line.pdfPath = text;
-      } else if (arg == "--printer") {
-        line.printer = text;
-      } else if (arg == "--paper") {
-        line.paper = text;
-      } else if (arg == "--copies") {
-        const auto copies = booklet::parseCopies(text);
-        if (const auto* bad = std::get_if<booklet::ChoiceError>(&copies)) {
-          return UsageError{"--copies: " + bad->message};
-        }
-        line.copies = std::get<int>(copies);
-      } else if (arg == "--sheets") {
-        // Whether the sheets are in the book is known once it is laid out.
-        const auto range = booklet::parseSheetRange(text, LLONG_MAX);
-        if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
-          return UsageError{"--sheets: " + bad->message};
-        }
-        line.sheets = text;
-      } else if (text == "fronts" || text == "backs" || text == "all") {
-        line.sides = text == "fronts"  ? CommandLine::Sides::Fronts
-                     : text == "backs" ? CommandLine::Sides::Backs
-                                       : CommandLine::Sides::All;
-      } else {
-        return UsageError{"--sides: \"" + text + "\" is neither fronts nor backs"};
-      }
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      return UsageError{arg + ": unknown option"};
-    } else if (!line.bookPath.empty()) {
-      return UsageError{arg + ": only one book file may be given"};
-    } else {
+    if (arg == "--help" || arg == "-h") return CommandLine{};
+    const auto option = std::find_if(options().begin(), options().end(),
+                                     [&](const Option& o) { return o.name == arg; });
+    if (option == options().end()) {
+      // "-" alone is standard input, a book like any other.
+      if (arg.size() > 1 && arg.front() == '-') return UsageError{arg + ": unknown option"};
+      if (!line.bookPath.empty()) return UsageError{arg + ": only one book file may be given"};
       line.bookPath = arg;
+      continue;
     }
-    if (error) return *error;
+    if (!given.insert(option->name).second) return UsageError{arg + ": given twice"};
+    std::string value;
+    if (!option->value.empty()) {
+      // An option in the value's place means the value was left out ("--pdf --list"),
+      // never a file named like an option.
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+        return UsageError{arg + ": " + std::string(option->value) + " must follow"};
+      }
+      value = args[++i];
+    }
+    if (option->mode) {
+      if (modeGiven) {
+        return UsageError{arg + ": only one of --list, --page, --pdf and --print may be given"};
+      }
+      line.mode = *option->mode;
+      modeGiven = true;
+    }
+    if (auto refused = option->apply(line, value)) return UsageError{arg + ": " + *refused};
   }
   if (line.bookPath.empty()) return UsageError{"no book file given"};
   if (!modeGiven)
@@ -166,6 +269,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   if (!printsBooklet && !line.sheets.empty()) return UsageError{"--sheets goes with --pdf or --print"};
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
     return UsageError{"--copies goes with --print"};
+  }
+  if (line.mode == CommandLine::Mode::List && line.sheetsPerSignatureGiven) {
+    return UsageError{"--sheets-per-signature goes with --page, --pdf or --print"};
   }
   if (line.mode != CommandLine::Mode::Print && !line.printer.empty()) {
     return UsageError{"--printer goes with --print"};

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace cli {
+
+// The name that stands for standard input as the book, and for standard output as the PDF.
+inline constexpr std::string_view kStandardStream = "-";
 
 // What one run of foliora-print is asked to do.
 struct CommandLine {
@@ -20,6 +24,8 @@ struct CommandLine {
   bool reversed = false;
   int copies = 1;      // --copies
   std::string sheets;  // --sheets, read against the book once it is laid out
+  int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
+  bool sheetsPerSignatureGiven = false;
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

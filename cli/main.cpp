@@ -10,8 +10,9 @@
 
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
-#include "textfile/pdf_target.h"
+#include "cli/stop_on_signals.h"
 #include "cli/text_output.h"
+#include "textfile/pdf_target.h"
 
 #ifndef FOLIORA_TEXT_ONLY
 #include "cli/booklet_output.h"
@@ -19,32 +20,42 @@
 
 namespace {
 
+// How messages name standard output: by the file it is, where it is one.
+std::string standardOutputName() {
+  char target[4096];
+  const ssize_t n = ::readlink("/proc/self/fd/1", target, sizeof target);
+  if (n > 0 && n < static_cast<ssize_t>(sizeof target) && target[0] == '/') {
+    return "\"" + std::string(target, static_cast<std::size_t>(n)) + "\" (standard output)";
+  }
+  return "standard output";
+}
+
 int runTextRequest(const cli::CommandLine& request) {
+  // Named while it is open: the close below takes its name with it.
+  const std::string outputName = standardOutputName();
   cli::CheckedOutput buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   const int status = cli::runTextRequest(request, out, std::cerr);
   // A full disk or a closed pipe shows at the latest when the output is closed.
   if (const int error = buffer.close()) {
-    std::cerr << "foliora-print: cannot write the output: " << std::strerror(error) << '\n';
+    std::cerr << "foliora-print: Cannot write " << outputName << ": " << std::strerror(error)
+              << '\n';
     return 1;
   }
   return status;
 }
 
-int run(int argc, char* argv[]) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const auto parsed = cli::parseCommandLine(args);
-  if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
-    std::cerr << "foliora-print: " << error->message << " (see foliora-print --help)\n";
-    return 2;
-  }
-  const auto& request = std::get<cli::CommandLine>(parsed);
+int runRequest(const cli::CommandLine& request) {
   if (request.mode != cli::CommandLine::Mode::Pdf &&
       request.mode != cli::CommandLine::Mode::Print) {
     return runTextRequest(request);
   }
   if (request.mode == cli::CommandLine::Mode::Pdf) {
-    if (const auto refusal = textfile::checkPdfTarget(request.bookPath, request.pdfPath)) {
+    // Standard output is written into whatever it is.
+    const auto refusal = request.pdfPath == cli::kStandardStream
+                             ? std::nullopt
+                             : textfile::checkPdfTarget(request.bookPath, request.pdfPath);
+    if (refusal) {
       std::cerr << "foliora-print: --pdf: " << *refusal << '\n';
       return 1;
     }
@@ -58,6 +69,25 @@ int run(int argc, char* argv[]) {
 #endif
 }
 
+int run(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = cli::parseCommandLine(args);
+  if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
+    std::cerr << "foliora-print: " << error->message << " (see foliora-print --help)\n";
+    return 2;
+  }
+  const auto& request = std::get<cli::CommandLine>(parsed);
+  try {
+    return runRequest(request);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "foliora-print: there is not enough memory for "
+              << (request.bookPath == cli::kStandardStream ? "the book on standard input"
+                                                           : "\"" + request.bookPath + "\"")
+              << '\n';
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -65,10 +95,6 @@ int main(int argc, char* argv[]) {
   // signal leaves the write to fail with its reason, which is then said.
   std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "foliora-print: there is not enough memory for this book\n";
-    return 1;
-  }
+  const cli::StopOnSignals stopper;
+  return run(argc, argv);
 }

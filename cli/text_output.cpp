@@ -1,15 +1,31 @@
 #include "cli/text_output.h"
 
+#include <unistd.h>
+
 #include "booklet/book.h"
 #include "booklet/numbers.h"
+#include "cli/standard_input.h"
 
 namespace cli {
 
 bool loadRequestedBook(const CommandLine& request, booklet::Book& book, std::ostream& err) {
-  if (const auto failure = book.loadBook(request.bookPath)) {
-    err << "foliora-print: " << failure->message() << '\n';
-    return false;
+  if (request.bookPath != kStandardStream) {
+    if (const auto failure = book.loadBook(request.bookPath)) {
+      err << "foliora-print: " << failure->message() << '\n';
+      return false;
+    }
+  } else {
+    SpooledInput input;
+    auto reason = input.spool(STDIN_FILENO);
+    if (!reason) {
+      if (const auto failure = book.loadBook(input.path())) reason = failure->reason;
+    }
+    if (reason) {
+      err << "foliora-print: Cannot read standard input: " << *reason << '\n';
+      return false;
+    }
   }
+  book.setSheetsPerSignature(request.sheetsPerSignature);
   return true;
 }
 

@@ -185,10 +185,14 @@ bool TextEditWindow::save() {
     return false;
   }
   if (!changedOnDiskIsToBeReplaced()) return false;
-  if (const auto failure = textfile::writeUserFile(currentFile_.toStdString(), edited.bytes)) {
+  std::string notice;
+  if (const auto failure =
+          textfile::writeUserFile(currentFile_.toStdString(), edited.bytes, &notice)) {
     report(QString::fromStdString(*failure));
     return false;
   }
+  // Saved; the user still has to hear of the old content an earlier, cut-off save kept.
+  if (!notice.empty()) report(QString::fromStdString(notice));
   // What was written is now what was read: the next save compares with it.
   savedAtRead_ = edited.bytes;
   file_ = textfile::EditedTextFile(std::move(edited.bytes));

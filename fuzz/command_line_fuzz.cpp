@@ -1,9 +1,11 @@
 // Reads arbitrary arguments (NUL-separated) as foliora-print's command line and checks the
 // outcome: either one line of usage error, or a request with exactly one book, no option
-// value that looks like an option, and the options only with the mode they belong to.
+// value that looks like an option, no option twice, a paper of the list, and the options only
+// with the mode they belong to.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -50,5 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "--sides and --reverse only with a booklet");
   require(line.printer.empty() || line.mode == Mode::Print, "--printer only with --print");
   require(line.paper.empty() || line.mode == Mode::Pdf, "--paper only with --pdf");
+  require(line.sheetsPerSignature >= 0 && line.sheetsPerSignature <= 1000,
+          "the sheets per signature are from 0 to 1000");
+  require(line.sheetsPerSignature == 0 || given("--sheets-per-signature"),
+          "signatures only when asked for");
+  require(line.mode != Mode::List || !given("--sheets-per-signature"),
+          "--list lays the book out without signatures");
+  const std::string_view papers[] = {"A3",     "A4",    "A5",      "B5",
+                                     "Letter", "Legal", "Tabloid", "Executive"};
+  require(line.paper.empty() ||
+              std::find(std::begin(papers), std::end(papers), line.paper) != std::end(papers),
+          "--paper is one of the listed sizes, by its own name");
+  // Every argument that begins with -- is an option: a value never does.
+  for (const std::string& arg : args) {
+    require(!arg.starts_with("--") || std::count(args.begin(), args.end(), arg) == 1,
+            "an option given twice is a usage error");
+  }
   return 0;
 }

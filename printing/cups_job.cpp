@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include "textfile/stop_request.h"
+
 namespace printing {
 namespace {
 
@@ -25,6 +27,10 @@ QString paperNameOf(const char* media) {
   return QString::fromUtf8(media);
 }
 
+// Called each second that the scheduler holds a write or a read up: a run asked to stop gives
+// the wait up, any other waits on.
+int waitUnlessStopped(http_t*, void*) { return textfile::stopRequested() == 0; }
+
 bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
 // The scheduler's reason for the last failure, without a closing full stop: it goes into
@@ -34,10 +40,6 @@ QString schedulerReason() {
   if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
   return reason;
 }
-
-}  // namespace
-
-namespace {
 
 http_t* connectToScheduler(QString& error) {
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -72,6 +74,7 @@ PrintQueue::PrintQueue(const QString& name)
     : area_(fallbackArea()), paperName_(QStringLiteral("A4")) {
   http_ = connectToScheduler(error_);
   if (!http_) return;
+  httpSetTimeout(http_, 1.0, waitUnlessStopped, nullptr);
   destCount_ = cupsGetDests2(http_, &dests_);
   const QByteArray wanted = name.toLocal8Bit();
   dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);

@@ -25,7 +25,9 @@ std::optional<PageArea> paperNamed(const std::string& name) {
   for (std::size_t i = 0; i < capitalised.size(); ++i) {
     capitalised[i] = char(i == 0 ? std::toupper(capitalised[i]) : std::tolower(capitalised[i]));
   }
-  const pwg_media_t* media = pwgMediaForPPD(name.c_str());
+  // B5 is the ISO size, like A3 to A5 beside it; the printers' own "B5" is the Japanese one.
+  const pwg_media_t* media =
+      capitalised == "B5" ? pwgMediaForPWG("iso_b5_176x250mm") : pwgMediaForPPD(name.c_str());
   if (!media) media = pwgMediaForPPD(capitalised.c_str());
   if (!media) media = pwgMediaForPWG(name.c_str());
   if (!media) return std::nullopt;

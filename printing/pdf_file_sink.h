@@ -13,6 +13,9 @@ class PdfFileSink : public ByteSink {
  public:
   explicit PdfFileSink(const QString& path);
 
+  // Writes into an open descriptor, standard output say, named in messages as given.
+  PdfFileSink(int fd, const char* name);
+
   // Whether the file could be started; if not, errorString() says why.
   bool isOpen() const { return open_; }
 
@@ -20,6 +23,9 @@ class PdfFileSink : public ByteSink {
   bool finish() override;
   void abandon() override { file_.abandon(); }
   QString errorString() const override { return QString::fromStdString(file_.failure()); }
+
+  // What the user should know although the file could be started (see UserFileWriter).
+  const std::string& notice() const { return file_.notice(); }
 
  private:
   textfile::UserFileWriter file_;

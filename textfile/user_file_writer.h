@@ -1,42 +1,46 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace textfile {
 
-// Writes a file the user named, whole, so that a failure never costs the user the old file.
-// Every program write of a user's file goes through here, streamed or all at once:
+// Writes a file the user named, whole, so that neither a failure nor a crash or a kill
+// costs the user the old file. Every program write of a user's file goes through here,
+// streamed or all at once:
 //
 //   UserFileWriter writer;
 //   if (!writer.open(path) || !writer.write(bytes) || !writer.commit()) report(writer.failure());
 //
 // What open() finds at the path decides how the bytes get there:
 // - a regular file that the writer owns, with no other name (hard link), or no file yet: the
-//   bytes go to a temporary file in the same folder, which is synced and then renamed over
-//   the old one; the old file's mode (and group, where it can be kept) stays;
-// - a regular file with other names, owned by another user, or in a folder that refuses new
-//   files: written in place, so the other names and the owner stay. The old bytes are kept
-//   aside first (in memory when small, else in a temporary copy), each new stretch is reserved
-//   on disk before it is written, the file is cut to the new length only at commit(), and on
-//   any failure the old bytes are put back;
+//   bytes go to a new file that has no name until it is whole and synced (where the file
+//   system cannot make such a file, a short temporary name ".foliora-XXXXXX" beside the
+//   target); then it takes the old one's place in one step. The old file's mode, group (where it
+//   can be kept), extended attributes and access control list stay; a new file never replaces one
+//   that another program made meanwhile;
+// - a regular file with other names, owned by another user, in a folder that refuses new
+//   files, or whose attributes the new file could not take: written in place, so the other
+//   names, the owner and the attributes stay. Before any old byte is overwritten, the old
+//   bytes are copied to a backup file, synced, beside the target (".foliora-backup-…") or,
+//   where that folder takes no new file, in the user's state folder
+//   ($XDG_STATE_HOME/foliora, by default ~/.local/state/foliora). Each new stretch is
+//   reserved on disk before it is written; the file is cut to the new length at commit(),
+//   and the backup removed; on any failure the old bytes are put back from it. A backup
+//   that a killed run left is kept, and notice() says where it is;
 // - a file that no one may write (no write permission bit, which holds for the superuser too),
-//   or that the writer may not write: refused, untouched;
+//   that is append-only or immutable, or that the writer may not write: refused, untouched;
+// - a file that another writer holds (two runs at once): refused at once;
 // - a FIFO or a device: opened without blocking and written into, never replaced; a FIFO that
 //   no program is reading is refused at once;
 // - a folder, a socket, a link to a missing file: refused.
 // A full disk, a file-size limit or any other system failure is reported with the system's
-// reason, and the old file stays as it was.
+// reason, and the old file stays as it was. A wait on a slow reader gives up once a stop is
+// requested (stop_request.h).
 class UserFileWriter {
  public:
-  // Below this size the old bytes of a file written in place are kept in memory.
-  static constexpr std::size_t kOldBytesKeptInMemory = 16u << 20;
-
-  // oldBytesKeptInMemory: up to what size the old bytes of a file written in place are kept
-  // in memory rather than in a temporary copy.
-  explicit UserFileWriter(std::size_t oldBytesKeptInMemory = kOldBytesKeptInMemory);
+  UserFileWriter() = default;
   // Abandons whatever was not committed (see abandon()).
   ~UserFileWriter();
   UserFileWriter(const UserFileWriter&) = delete;
@@ -46,6 +50,11 @@ class UserFileWriter {
   // with failure() set, when it may not or cannot be written.
   bool open(const std::string& path);
 
+  // Gets ready to write into an open descriptor, such as standard output, which messages call
+  // name (as it stands, without quotes); it is written into like a FIFO and left open. A
+  // terminal is refused.
+  bool openDescriptor(int fd, const std::string& name);
+
   // Appends bytes to the new content. Returns false, with failure() set, once anything has
   // failed; the old file is then back as it was.
   bool write(std::string_view bytes);
@@ -54,44 +63,59 @@ class UserFileWriter {
   // failure() set, when that fails; the old file is then back as it was.
   bool commit();
 
-  // Drops what was written since open(): removes the temporary file, or puts the old bytes
-  // of a file written in place back. Nothing can be written to a FIFO or device in a way
-  // that could be taken back.
+  // Drops what was written since open(): the new file goes, or the old bytes of a file
+  // written in place are put back. Nothing can be written to a FIFO or device in a way that
+  // could be taken back.
   void abandon();
 
   // Says what went wrong, in one line that names the file ("Cannot write "x": reason").
   const std::string& failure() const { return failure_; }
+
+  // Says, in one line that names the file, what the user should know even when the write
+  // succeeds: where an earlier, interrupted write left the old content. Empty otherwise.
+  const std::string& notice() const { return notice_; }
 
  private:
   enum class Way { Closed, Replace, InPlace, Stream };
 
   bool fail(const std::string& reason);
   bool failWithErrno();
-  bool openReplacing(int mode, int groupToKeep);
+  // How one look at the target ended: ready to write, refused, or to be looked at again.
+  enum class Opened { Ready, Refused, Again };
+  Opened openChecked(const std::string& path);
+  bool openReplacing(int mode, int groupToKeep, int attributesFrom);
   bool openInPlace();
   bool openStream();
-  int writeInPlace(std::string_view bytes);
-  bool keepOldBytes();
+  bool makeBackup(int mode);
+  void noticeEarlierBackups(unsigned long long device, unsigned long long inode);
+  bool commitReplacing();
   std::optional<std::string> putOldBytesBack();
   void closeAll();
 
-  std::size_t oldBytesKeptInMemory_;
   Way way_ = Way::Closed;
-  std::string path_;    // as the user named it, for messages
+  std::string path_;    // as the user named it
+  std::string named_;   // how messages name it: the path in quotes, or what the caller said
   std::string target_;  // the file itself, links resolved
+  bool newTarget_ = false;
+  bool unnamed_ = false;  // the new file has no name yet
   std::string temporaryPath_;
+  std::string backupPath_;
   int fd_ = -1;
-  int oldCopyFd_ = -1;
-  std::string oldBytes_;
+  int lockFd_ = -1;
+  int backupFd_ = -1;
+  bool ownsFd_ = true;
   long long oldSize_ = 0;
   long long written_ = 0;
   bool touched_ = false;           // a file written in place has changed since open()
   long long overwrittenUpTo_ = 0;  // the end of the old bytes it may have lost
   std::string failure_;
+  std::string notice_;
 };
 
 // Writes bytes as the whole new content of the file at path, by the rules of
-// UserFileWriter. Returns why it could not, in one line that names the file.
-std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes);
+// UserFileWriter. Returns why it could not, in one line that names the file. notice, when
+// given, learns what the user should know even of a write that succeeded (see notice()).
+std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,
+                                         std::string* notice = nullptr);
 
 }  // namespace textfile

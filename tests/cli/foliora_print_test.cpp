@@ -1,14 +1,19 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/standard_input.h"
 #include "tests/support/books.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,6 +105,24 @@ TEST_F(FolioraPrint, PagesOfAnEightPageBookPairAsOnTheSheet) {
   EXPECT_EQ(lines(run(path + " --page 9").out)[0], "Page  8\tPage  1");
 }
 
+TEST_F(FolioraPrint, PagePairsWithinItsSignature) {
+  const std::string path = book(testsupport::numberedLines(3434));  // 104 pages
+  const std::vector<std::tuple<std::string, std::string>> cases = {
+      {"--page 1 --sheets-per-signature 3", "Page  12\tPage  1"},
+      {"--sheets-per-signature 3 --page 97", "Page  104\tPage  97"},
+      {"--page 100 --sheets-per-signature 3", "Page  100\tPage  101"},
+      {"--page 2 --sheets-per-signature 1000", "Page  2\tPage  103"},
+      {"--page 1 --sheets-per-signature 0", "Page  104\tPage  1"}};
+  for (const auto& [args, header] : cases) {
+    const RunResult result = run(path + " " + args);
+    EXPECT_EQ(result.status, 0) << args;
+    EXPECT_EQ(result.err, "") << args;
+    const auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 36u) << args;
+    EXPECT_EQ(out[0], header) << args;
+  }
+}
+
 struct FailureCase {
   const char* name;
   const char* args;
@@ -161,6 +184,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"option_in_place_of_a_value", "book.txt --pdf --list", 2,
                     "foliora-print: --pdf: a file name must follow (see foliora-print "
                     "--help)\n"},
+        FailureCase{"sheets_past_the_largest", "book.txt --pdf o.pdf --sheets-per-signature 1001",
+                    2,
+                    "foliora-print: --sheets-per-signature: \"1001\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_negative", "book.txt --page 1 --sheets-per-signature -1", 2,
+                    "foliora-print: --sheets-per-signature: \"-1\" is not a whole number from 0 "
+                    "to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_with_a_fraction", "book.txt --print --sheets-per-signature 2.5", 2,
+                    "foliora-print: --sheets-per-signature: \"2.5\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_signed", "book.txt --page 1 --sheets-per-signature +3", 2,
+                    "foliora-print: --sheets-per-signature: \"+3\" is not a whole number from "
+                    "0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_past_int", "book.txt --page 1 --sheets-per-signature 99999999999", 2,
+                    "foliora-print: --sheets-per-signature: \"99999999999\" is not a whole "
+                    "number from 0 to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_empty", "book.txt --page 1 --sheets-per-signature ''", 2,
+                    "foliora-print: --sheets-per-signature: \"\" is not a whole number from 0 "
+                    "to 1000 (see foliora-print --help)\n"},
+        FailureCase{"sheets_with_list", "book.txt --list --sheets-per-signature 3", 2,
+                    "foliora-print: --sheets-per-signature goes with --page, --pdf or --print "
+                    "(see foliora-print --help)\n"},
         FailureCase{"two_books", "book.txt other.txt --list", 2,
                     "foliora-print: other.txt: only one book file may be given (see "
                     "foliora-print --help)\n"},
@@ -178,18 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
         // Whether the sheets are there is known once the book is laid out: one sheet here.
         FailureCase{"sheets_past_the_book", "book.txt --pdf out.pdf --sheets 1-2", 1,
                     "foliora-print: --sheets: \"1-2\" goes past the last sheet of the book, "
-                    "sheet 1\n"}),
+                    "sheet 1\n"},
+        FailureCase{"mode_given_twice", "book.txt --list --list", 2,
+                    "foliora-print: --list: given twice (see foliora-print --help)\n"},
+        FailureCase{"option_with_a_value_given_twice",
+                    "book.txt --pdf a.pdf --paper A4 --paper Letter", 2,
+                    "foliora-print: --paper: given twice (see foliora-print --help)\n"},
+        FailureCase{"pdf_given_twice", "book.txt --pdf a.pdf --pdf b.pdf", 2,
+                    "foliora-print: --pdf: given twice (see foliora-print --help)\n"},
+        FailureCase{"flag_given_twice", "book.txt --pdf a.pdf --reverse --reverse", 2,
+                    "foliora-print: --reverse: given twice (see foliora-print --help)\n"},
+        FailureCase{"empty_paper", "book.txt --pdf a.pdf --paper ''", 2,
+                    "foliora-print: --paper: \"\" is not one of A3, A4, A5, B5, Letter, Legal, "
+                    "Tabloid, Executive (see foliora-print --help)\n"},
+        FailureCase{"paper_by_a_made_up_size", "book.txt --pdf a.pdf --paper x_y_1x1mm", 2,
+                    "foliora-print: --paper: \"x_y_1x1mm\" is not one of A3, A4, A5, B5, Letter, "
+                    "Legal, Tabloid, Executive (see foliora-print --help)\n"},
+        FailureCase{"sides_all", "book.txt --pdf a.pdf --sides all", 2,
+                    "foliora-print: --sides: \"all\" is neither fronts nor backs (see "
+                    "foliora-print --help)\n"},
+        FailureCase{"empty_pdf_name", "book.txt --pdf ''", 2,
+                    "foliora-print: --pdf: the file name is empty (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   const std::string path = book(testsupport::numberedLines(3000));
   const RunResult full = run(path + " --list", "", "/dev/full");
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "foliora-print: cannot write the output: No space left on device\n");
+  EXPECT_EQ(full.err,
+            "foliora-print: Cannot write \"/dev/full\" (standard output): No space left on "
+            "device\n");
 
   const RunResult limited = run(path + " --list", "ulimit -f 8 && ");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(limited.err, "foliora-print: cannot write the output: File too large\n");
+  EXPECT_EQ(limited.err, "foliora-print: Cannot write \"" + (dir_.path() / "stdout").string() +
+                             "\" (standard output): File too large\n");
   EXPECT_LE(limited.out.size(), 8192u);
 }
 
@@ -204,6 +272,126 @@ TEST_F(FolioraPrint, RunningOutOfMemoryWhileLoadingIsReported) {
       result.err.rfind("foliora-print: Cannot read \"big.txt\": there is not enough memory", 0), 0u)
       << result.err;
 }
+
+TEST_F(FolioraPrint, BookFromStandardInputIsLaidOutLikeItsFile) {
+  const std::string path = book(testsupport::numberedLines(100));
+  const RunResult fromFile = run(path + " --list");
+  ASSERT_EQ(fromFile.status, 0);
+  // Redirected from a file, through a pipe, and with a temporary folder that is not there.
+  for (const std::string& feed : {std::string("<book.txt "), std::string("cat book.txt | "),
+                                  std::string("TMPDIR=/nonexistent ")}) {
+    SCOPED_TRACE(feed);
+    const bool pipes = feed.starts_with("cat");
+    const RunResult fromInput =
+        run(std::string("- --list") + (pipes ? "" : " <book.txt"), pipes                   ? feed
+                                                                   : feed.starts_with("<") ? ""
+                                                                                           : feed);
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out);
+  }
+}
+
+// A pipe with the given bytes in it and its writing end closed; returns the reading end.
+int pipeHolding(const std::string& bytes) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  close(ends[1]);
+  return ends[0];
+}
+
+TEST(SpooledInput, KeepsUpToTheLimitAsARegularFileAndRefusesMore) {
+  const std::string bytes = "0123456789";
+  cli::SpooledInput exact;
+  const int atLimit = pipeHolding(bytes);
+  EXPECT_EQ(exact.spool(atLimit, bytes.size()), std::nullopt);
+  close(atLimit);
+  struct stat kept {};
+  ASSERT_EQ(stat(exact.path().c_str(), &kept), 0);
+  EXPECT_TRUE(S_ISREG(kept.st_mode));
+  EXPECT_EQ(testsupport::readBytes(exact.path()), bytes);
+
+  cli::SpooledInput over;
+  const int pastLimit = pipeHolding(bytes + "!");
+  EXPECT_EQ(over.spool(pastLimit, bytes.size()),
+            "it is too large (more than the limit of 10 bytes)");
+  close(pastLimit);
+}
+
+// Waits, for two minutes at most, until the process sits in a read of its standard input.
+bool readsStandardInput(pid_t process) {
+  const std::string calls = "/proc/" + std::to_string(process) + "/syscall";
+  for (int tries = 0; tries < 1200; ++tries) {
+    // The call's number (0 is read on this machine's ABI) and its first argument, the fd.
+    if (testsupport::readBytes(calls).starts_with("0 0x0 ")) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+struct WaitCase {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;  // as nohup leaves SIGHUP
+};
+
+void PrintTo(const WaitCase& row, std::ostream* out) { *out << row.name; }
+
+class StoppedWhileReadingStandardInput : public FolioraPrint,
+                                         public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(StoppedWhileReadingStandardInput, EndsAsTheSignalSaysOrReadsOn) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "tells a waiting read by the x86-64 number of the read call";
+#endif
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (GetParam().ignoredAtStart) signal(GetParam().signal, SIG_IGN);
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execl(FOLIORA_PRINT_PATH, FOLIORA_PRINT_PATH, "-", "--list", nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  const bool waiting = readsStandardInput(child);
+  EXPECT_TRUE(waiting) << "never came to read standard input";
+  kill(child, GetParam().signal);
+  if (GetParam().ignoredAtStart) {
+    // The input ends: a run that reads on finishes. A stopped run must end with it still open.
+    EXPECT_EQ(write(input[1], "a line\n", 7), 7);
+    close(input[1]);
+  }
+
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 1200 && !ended; ++tries) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(100000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  if (!GetParam().ignoredAtStart) close(input[1]);
+  ASSERT_TRUE(ended) << "still running two minutes after the signal";
+  if (GetParam().ignoredAtStart) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileReadingStandardInput,
+                         testing::Values(WaitCase{"terminate", SIGTERM, false},
+                                         WaitCase{"interrupt", SIGINT, false},
+                                         WaitCase{"hang_up_ignored_as_by_nohup", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, HelpExplainsBothModes) {
   const RunResult result = run("--help");

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "editors/text_edit_window.h"
@@ -177,6 +178,29 @@ TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
   EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": File too large");
   EXPECT_EQ(bytesOf(path), "still linked\r\n");
   EXPECT_TRUE(editor->hasUnsavedChanges());
+}
+
+TEST_F(BookEditor, SaveSaysWhereACutOffSaveKeptTheOldContent) {
+  TextEditWindow* editor = openEditor("linked\n");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(link(path.toLocal8Bit().constData(), (dir.path() / "other-name.txt").c_str()), 0);
+  // What a save killed halfway leaves beside a file written in place: its old content.
+  struct stat file {};
+  ASSERT_EQ(stat(path.toLocal8Bit().constData(), &file), 0);
+  char name[64];
+  std::snprintf(name, sizeof name, ".foliora-backup-%llx-%llx-Ab12Cd",
+                static_cast<unsigned long long>(file.st_dev),
+                static_cast<unsigned long long>(file.st_ino));
+  const QString backup = QString::fromStdString(dir.write(name, "the content before\n"));
+  QTest::keyClicks(textOf(editor), "saved ");
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "saved linked\r\n");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "An earlier write of \"" + path +
+                                          "\" was cut off; the content it replaced is kept in \"" +
+                                          backup + "\"");
+  EXPECT_EQ(bytesOf(backup), "the content before\n");
+  EXPECT_TRUE(editor->windowTitle().contains("Saved"));
 }
 
 TEST_F(BookEditor, SaveReportsAFullDisk) {

@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -7,9 +10,13 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <optional>
 #include <thread>
 
+#include "booklet/signatures.h"
 #include "tests/support/books.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -334,5 +341,202 @@ TEST_F(BookletPdf, FrontsAndBacksSplitTheSheetSides) {
   EXPECT_EQ(headersOn(backs, 1) + headersOn(backs, 2) + headersOn(backs, 3),
             QStringList({"6", "7", "4", "9", "2", "11"}));
 }
+
+// 3434 lines fill 101 pages of text: 104 pages, in signatures of 3 sheets (12 pages), the
+// last of 8. Every PDF page must hold the sheet side of the next page of the print order,
+// signature after signature, with its partner from the signature rule on the other side.
+TEST_F(BookletPdf, SignaturesPrintAsBookletsOneAfterAnother) {
+  const QString text = book(testsupport::numberedLines(3434, "line"));
+  QList<int> twoSided;  // the page of each sheet side, front and back in turn
+  for (int first = 1; first <= 104; first += 12) {
+    const int pages = std::min(12, 104 - first + 1);
+    for (int page = first; page < first + pages / 2; ++page) twoSided << page;
+  }
+  const auto sheetSideOf = [](int page) {
+    const QString own = QString::number(page);
+    const QString partner = QString::number(booklet::partnerPage(page, 104, 3));
+    return page % 2 ? QStringList({partner, own}) : QStringList({own, partner});
+  };
+
+  struct Pass {
+    QStringList options;
+    int parity;  // 1 for fronts, 0 for backs, -1 for both
+    bool reversed;
+  };
+  for (const Pass& pass :
+       {Pass{{}, -1, false}, Pass{{"--reverse"}, -1, true}, Pass{{"--sides", "fronts"}, 1, false},
+        Pass{{"--sides", "fronts", "--reverse"}, 1, true}, Pass{{"--sides", "backs"}, 0, false},
+        Pass{{"--sides", "backs", "--reverse"}, 0, true}}) {
+    SCOPED_TRACE(pass.options.join(' ').toStdString());
+    const ProcessResult result = run(
+        FOLIORA_PRINT_PATH,
+        QStringList{text, "--pdf", path("out.pdf"), "--sheets-per-signature", "3"} + pass.options);
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, "");
+    QList<QStringList> expected;
+    for (int page : twoSided) {
+      if (pass.parity < 0 || page % 2 == pass.parity) expected << sheetSideOf(page);
+    }
+    if (pass.reversed) std::reverse(expected.begin(), expected.end());
+    const PdfText pdf = readPdf(path("out.pdf"));
+    QList<QStringList> printed;
+    for (int page = 1; !headersOn(pdf, page).isEmpty(); ++page) printed << headersOn(pdf, page);
+    EXPECT_EQ(printed, expected);
+  }
+  // The order in figures: signature 2 begins on the seventh sheet side, the short last
+  // signature's inner sheet side closes the book.
+  const QList<QStringList> checks = {sheetSideOf(twoSided[0]), sheetSideOf(twoSided[6]),
+                                     sheetSideOf(twoSided.last())};
+  EXPECT_EQ(checks, QList<QStringList>({{"12", "1"}, {"24", "13"}, {"100", "101"}}));
+}
+
+TEST_F(BookletPdf, ThickBookletIsSaidToNotFoldFlatAndPrintsAsAsked) {
+  // 104 pages make one booklet of 26 sheets.
+  const QString text = book(testsupport::numberedLines(3434, "line"));
+  const auto advice = [](int sheets) {
+    return "foliora-print: a booklet of " + QString::number(sheets) +
+           " sheets will not fold flat; --sheets-per-signature 5 makes booklets of 5 sheets\n";
+  };
+  struct Case {
+    QStringList options;
+    QString err;
+    QStringList firstSheetSide;
+  };
+  for (const Case& c : {Case{{}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "0"}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "30"}, advice(26), {"104", "1"}},
+                        Case{{"--sheets-per-signature", "21"}, advice(21), {"84", "1"}},
+                        Case{{"--sheets-per-signature", "20"}, "", {"80", "1"}},
+                        Case{{"--sheets-per-signature", "5"}, "", {"20", "1"}}}) {
+    SCOPED_TRACE(c.options.join(' ').toStdString());
+    const ProcessResult result =
+        run(FOLIORA_PRINT_PATH, QStringList{text, "--pdf", path("out.pdf")} + c.options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+    const PdfText pdf = readPdf(path("out.pdf"));
+    EXPECT_EQ(headersOn(pdf, 1), c.firstSheetSide);
+    EXPECT_EQ(headersOn(pdf, 52).size(), 2);
+    EXPECT_TRUE(headersOn(pdf, 53).isEmpty());
+  }
+}
+
+// Standard output by each of its names, a pipe in every case; the book from standard input.
+TEST_F(BookletPdf, PdfGoesIntoAPipeAndTheBookComesFromOne) {
+  const QString text = book("piped text\n");
+  const QString out = path("piped.pdf");
+  for (const QString& name : {QString("-"), QString("/dev/stdout"), QString("/dev/fd/1")}) {
+    SCOPED_TRACE(name.toStdString());
+    const ProcessResult result =
+        run("bash", {"-c", "set -o pipefail; \"$0\" \"$1\" --pdf \"$2\" | cat >\"$3\"",
+                     FOLIORA_PRINT_PATH, text, name, out});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readPdf(out).words.value(0).text, "Page");
+  }
+  // No temporary folder is needed for standard input other than the system's own.
+  const ProcessResult fromInput =
+      run("bash", {"-c", "TMPDIR=/nonexistent exec \"$0\" - --pdf \"$2\" <\"$1\"",
+                   FOLIORA_PRINT_PATH, text, out});
+  EXPECT_EQ(fromInput.status, 0) << fromInput.err.toStdString();
+  EXPECT_TRUE(run("pdftotext", {out, "-"}).out.contains("piped text"));
+  EXPECT_EQ(QDir(path("")).entryList(QDir::Files), QStringList({"book.txt", "piped.pdf"}));
+
+  // On a terminal (script gives the run one) a PDF would only garble the screen.
+  const ProcessResult onTerminal =
+      run("script", {"-qec", QString(FOLIORA_PRINT_PATH) + " '" + text + "' --pdf -", "/dev/null"});
+  EXPECT_EQ(onTerminal.status, 1);
+  EXPECT_EQ(onTerminal.out.trimmed(),
+            "foliora-print: Cannot write standard output: it is a terminal");
+}
+
+TEST_F(BookletPdf, NewPdfWithTheLongestNameTheFolderTakesIsWritten) {
+  const QString longest = path("") + QString(251, 'n') + ".pdf";
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book("a\n"), "--pdf", longest});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(readPdf(longest).words.value(0).text, "Page");
+}
+
+struct StopCase {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;  // as nohup leaves SIGHUP
+};
+
+void PrintTo(const StopCase& row, std::ostream* out) { *out << row.name; }
+
+class StoppedPdf : public BookletPdf, public testing::WithParamInterface<StopCase> {};
+
+// Reads the FIFO until its writer closes it, for two minutes at most.
+std::string drain(int reader) {
+  std::string received;
+  char chunk[1 << 16];
+  for (int idle = 0; idle < 1200;) {
+    pollfd ready{reader, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) {
+      ++idle;
+      continue;
+    }
+    const ssize_t n = read(reader, chunk, sizeof chunk);
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  return received;
+}
+
+// Waits for a child for two minutes at most; kills it past that. Returns its raw status.
+std::optional<int> waitGuarded(pid_t child) {
+  for (int tries = 0; tries < 1200; ++tries) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    usleep(100000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return std::nullopt;
+}
+
+TEST_P(StoppedPdf, WhileItsReaderHasStoppedReading) {
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string text = book(testsupport::numberedLines(20000)).toStdString();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (GetParam().ignoredAtStart) signal(GetParam().signal, SIG_IGN);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);
+    execl(FOLIORA_PRINT_PATH, FOLIORA_PRINT_PATH, text.c_str(), "--pdf", fifo.c_str(), nullptr);
+    _exit(127);
+  }
+  // Once the pipe is full, the run waits in a write for a reader that does not read.
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  int held = 0;
+  for (int tries = 0; tries < 1200 && held < capacity; ++tries) {
+    usleep(50000);
+    ioctl(reader, FIONREAD, &held);
+  }
+  EXPECT_EQ(held, capacity) << "the run never filled the pipe";
+  kill(child, GetParam().signal);
+
+  const std::string received = GetParam().ignoredAtStart ? drain(reader) : "";
+  const std::optional<int> status = waitGuarded(child);
+  close(reader);
+  ASSERT_TRUE(status) << "still running two minutes after the signal";
+  if (GetParam().ignoredAtStart) {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(received.starts_with("%PDF-1.7"));
+    EXPECT_TRUE(received.ends_with("%%EOF\n"));
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << *status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedPdf,
+                         testing::Values(StopCase{"terminate", SIGTERM, false},
+                                         StopCase{"interrupt", SIGINT, false},
+                                         StopCase{"hang_up", SIGHUP, false},
+                                         StopCase{"hang_up_ignored_as_by_nohup", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

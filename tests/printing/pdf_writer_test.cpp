@@ -106,6 +106,7 @@ TEST(PaperNamed, KnowsPrinterAndStandardNamesInAnyCase) {
   const PaperCase cases[] = {
       {"A4", 841.89, 595.28}, {"letter", 792, 612},
       {"LEGAL", 1008, 612},   {"iso_a5_148x210mm", 595.28, 419.53},
+      {"b5", 708.66, 498.90},  // ISO, not the Japanese size of the printers' own name
       {"A4x", 0, 0},          {"", 0, 0},
   };
   for (const PaperCase& row : cases) {

@@ -37,23 +37,25 @@ TEST_P(SheetSideOrder, ListsThePagesWhoseSheetSidesArePrinted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Booklets, SheetSideOrder,
-    testing::Values(OrderCase{"four_pages", 4, printing::Sides::All, false, {1, 2}},
-                    OrderCase{"eight_pages", 8, printing::Sides::All, false, {1, 2, 3, 4}},
-                    OrderCase{"fronts_are_odd", 12, printing::Sides::Fronts, false, {1, 3, 5}},
-                    OrderCase{"backs_are_even", 12, printing::Sides::Backs, false, {2, 4, 6}},
-                    OrderCase{"backs_reversed", 12, printing::Sides::Backs, true, {6, 4, 2}},
-                    OrderCase{"no_book", 0, printing::Sides::All, false, {}},
-                    // Signature after signature; the last one of 20 pages takes 8.
-                    OrderCase{"signatures_of_three_sheets", 20, printing::Sides::All, false,
-                              {1, 2, 3, 4, 5, 6, 13, 14, 15, 16}, 3},
-                    OrderCase{"signature_fronts", 20, printing::Sides::Fronts, false,
-                              {1, 3, 5, 13, 15}, 3},
-                    OrderCase{"signature_backs_reversed", 20, printing::Sides::Backs, true,
-                              {16, 14, 6, 4, 2}, 3},
-                    OrderCase{"every_sheet_a_booklet", 12, printing::Sides::All, false,
-                              {1, 2, 5, 6, 9, 10}, 1},
-                    OrderCase{"signature_larger_than_book", 8, printing::Sides::All, false,
-                              {1, 2, 3, 4}, 5}),
+    testing::Values(
+        OrderCase{"four_pages", 4, printing::Sides::All, false, {1, 2}},
+        OrderCase{"eight_pages", 8, printing::Sides::All, false, {1, 2, 3, 4}},
+        OrderCase{"fronts_are_odd", 12, printing::Sides::Fronts, false, {1, 3, 5}},
+        OrderCase{"backs_are_even", 12, printing::Sides::Backs, false, {2, 4, 6}},
+        OrderCase{"backs_reversed", 12, printing::Sides::Backs, true, {6, 4, 2}},
+        OrderCase{"no_book", 0, printing::Sides::All, false, {}},
+        // Signature after signature; the last one of 20 pages takes 8.
+        OrderCase{"signatures_of_three_sheets",
+                  20,
+                  printing::Sides::All,
+                  false,
+                  {1, 2, 3, 4, 5, 6, 13, 14, 15, 16},
+                  3},
+        OrderCase{"signature_fronts", 20, printing::Sides::Fronts, false, {1, 3, 5, 13, 15}, 3},
+        OrderCase{
+            "signature_backs_reversed", 20, printing::Sides::Backs, true, {16, 14, 6, 4, 2}, 3},
+        OrderCase{"every_sheet_a_booklet", 12, printing::Sides::All, false, {1, 2, 5, 6, 9, 10}, 1},
+        OrderCase{"signature_larger_than_book", 8, printing::Sides::All, false, {1, 2, 3, 4}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printed sheet sides show every page of the book once, and the two passes of a
@@ -69,9 +71,8 @@ TEST(SheetSideOrder, PrintsEveryPageOnceForEverySignatureSize) {
       QList<int> every;
       for (int page = 1; page <= total; ++page) every << page;
       ASSERT_EQ(shown, every);
-      QList<int> passes =
-          printing::sheetSideOrder(total, printing::Sides::Fronts, false, sheets) +
-          printing::sheetSideOrder(total, printing::Sides::Backs, true, sheets);
+      QList<int> passes = printing::sheetSideOrder(total, printing::Sides::Fronts, false, sheets) +
+                          printing::sheetSideOrder(total, printing::Sides::Backs, true, sheets);
       std::sort(passes.begin(), passes.end());
       QList<int> sorted = all;
       std::sort(sorted.begin(), sorted.end());
