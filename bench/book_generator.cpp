@@ -5,10 +5,16 @@
 
 namespace bench {
 
-std::string generateBook(int lines) {
-  static const char* const kWords[] = {"the",   "sheet",  "folds", "into",  "a",     "booklet",
+std::string generateBook(int lines, bool mixed) {
+  static const char* const kPlain[] = {"the",   "sheet",  "folds", "into",  "a",     "booklet",
                                        "pages", "print",  "side",  "by",    "with",  "margin",
                                        "text",  "column", "reads", "quiet", "night", "river"};
+  static const char* const kMixed[] = {"the",    "café",   "señal",  "naïve",  "über",  "Straße",
+                                       "βιβλίο", "σελίδα", "書籍",   "折り",   "頁",    "印刷",
+                                       "text",   "déjà",   "ångström", "θάλασσα", "川", "夜"};
+  const char* const* kWords = mixed ? kMixed : kPlain;
+  constexpr std::size_t kWordCount = std::size(kPlain);
+  static_assert(std::size(kMixed) == kWordCount);
   std::string text;
   unsigned state = 12345;
   for (int i = 0; i < lines; ++i) {
@@ -22,7 +28,7 @@ std::string generateBook(int lines) {
       for (unsigned w = 0; w < words; ++w) {
         state = state * 1103515245u + 12345u;
         if (w) text += ' ';
-        text += kWords[(state >> 16) % std::size(kWords)];
+        text += kWords[(state >> 16) % kWordCount];
       }
       text += "\r\n";
     }

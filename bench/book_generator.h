@@ -6,7 +6,8 @@ namespace bench {
 
 // Returns the text of a book of the given number of lines: prose lines of varied length,
 // with a comment now and then and a page break every few hundred lines, each ended by CRLF.
-std::string generateBook(int lines);
+// A mixed book draws its words from accented Latin, Greek and CJK words in UTF-8 as well.
+std::string generateBook(int lines, bool mixed = false);
 
 // Writes a generated book of the given number of lines to the temp folder once and
 // returns its path.

@@ -2,27 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include "booklet/file_bytes.h"
+#include "booklet/book_file.h"
 #include "booklet/numbers.h"
 #include "booklet/signatures.h"
 
 namespace booklet {
-namespace {
-
-// A later line that begins with "#" and ends in "NP", in either case, breaks the page.
-bool isPageBreak(std::string_view line) {
-  if (line.size() < 2 || line.front() != '#') return false;
-  const char n = line[line.size() - 2];
-  const char p = line[line.size() - 1];
-  return (n == 'N' || n == 'n') && (p == 'P' || p == 'p');
-}
-
-bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
-
-}  // namespace
-
 std::string LoadFailure::message() const { return "Cannot read \"" + path + "\": " + reason; }
 
 std::optional<LoadFailure> Book::LoadFile() {
@@ -34,65 +19,23 @@ std::optional<LoadFailure> Book::LoadFile() {
 }
 
 std::optional<LoadFailure> Book::loadBook(const std::string& path) {
-  std::string bytes;
-  if (auto reason = readFileBytes(path, bytes)) return LoadFailure{path, *reason};
-  // A book too large for the memory left is reported like any unreadable one; the book
-  // shown before stays as it was.
-  try {
-    layout_ = layOut(std::make_shared<const std::string>(std::move(bytes)));
-  } catch (const std::bad_alloc&) {
-    return LoadFailure{path, "there is not enough memory to lay it out"};
-  }
+  auto opened = BookFile::open(path);
+  if (auto* reason = std::get_if<std::string>(&opened)) return LoadFailure{path, *reason};
+  layout_ = layOut(std::get<std::shared_ptr<BookFile>>(std::move(opened)));
   bookFilePath_ = path;
   lineCount_ = entryCount();
   return std::nullopt;
 }
 
-Book::Layout Book::layOut(std::shared_ptr<const std::string> bytes) {
-  // Every page holds a header, then its text rows, then blank entries up to its 34th row:
-  // a page break empties the rest of its page, and the last page of text ends in blanks.
-  // So a page is known by its first text row alone, and an entry is found from its index.
-  Layout layout;
-  layout.bytes = std::move(bytes);
-  const std::string_view text = *layout.bytes;
-  const auto startOf = [&](std::string_view line) {
-    return static_cast<std::uint64_t>(line.data() - text.data());
-  };
-  constexpr int kTextRows = kRowsPerPage - 2;
-
-  // The first line is text whatever it holds; an empty file reads as one empty line.
-  LineReader reader(text);
-  layout.pageFirstRow.push_back(0);
-  layout.rowStarts.push_back(startOf(reader.next()));
-  int rowsOnPage = 1;
-
-  // After a page break the same emptied line fills the page until the next header.
-  bool filling = false;
-  std::string_view current;
-  while (reader.hasMore()) {
-    if (!filling) current = reader.next();
-    if (isPageBreak(current)) {
-      current = {};
-      filling = true;
-    }
-    if (!isComment(current)) {
-      if (!filling) layout.rowStarts.push_back(startOf(current));
-      ++rowsOnPage;
-    }
-    if (rowsOnPage == kTextRows) {
-      layout.pageFirstRow.push_back(layout.rowStarts.size());
-      rowsOnPage = 0;
-      filling = false;
-    }
-  }
-  layout.pageFirstRow.push_back(layout.rowStarts.size());
-
+Book::Layout Book::layOut(std::shared_ptr<const BookFile> file) {
   // The count runs one ahead here, so a last page of a header and 33 lines also counts
   // the page after it. The book grows to the next multiple of four pages beyond that.
-  const long long openPages = static_cast<long long>(layout.pageFirstRow.size()) - 1;
-  const long long count = kRowsPerPage * (openPages - 1) + 2 + rowsOnPage + 1;
+  Layout layout;
+  const long long count =
+      kRowsPerPage * (file->openPages() - 1) + 2 + file->rowsOnLastPage() + 1;
   const long long pagesInUse = count / kRowsPerPage + 1;
   layout.totalPages = kPagesPerSheet * (pagesInUse / kPagesPerSheet + 1);
+  layout.file = std::move(file);
   return layout;
 }
 
@@ -106,19 +49,14 @@ Entry Book::entry(long long index) const {
   const int row = static_cast<int>(index % kRowsPerPage);
   if (row == 0) return Entry::pageHeader(page + 1);
   if (row == 1) return Entry(" ");
-  const auto& firstRow = layout_.pageFirstRow;
-  if (page + 1 >= static_cast<long long>(firstRow.size())) return Entry();
-  const std::uint64_t textRow = firstRow[page] + static_cast<std::uint64_t>(row - 2);
-  if (textRow >= firstRow[page + 1]) return Entry();
-
-  // A line ends at its first LF or CR; the CR is looked for only up to the LF, so a file
-  // without any CR is not searched to its end.
-  const std::string_view text = *layout_.bytes;
-  const std::size_t start = layout_.rowStarts[textRow];
-  const std::string_view rest = text.substr(start);
-  const std::size_t lf = rest.find('\n');
-  const std::string_view line = rest.substr(0, lf);
-  return Entry(line.substr(0, line.find('\r')));
+  // Every page holds a header, then its text rows, then blank entries up to its 34th row:
+  // a page break empties the rest of its page, and the last page of text ends in blanks.
+  if (page >= layout_.file->openPages()) return Entry();
+  auto rows = layout_.file->rowsOf(page);
+  const auto textRow = static_cast<std::size_t>(row - 2);
+  if (textRow >= rows->rows.size()) return Entry();
+  const std::string_view line = rows->rows[textRow];
+  return Entry(std::move(rows), line);
 }
 
 Entry Book::entryAtRounded(double index) const {
@@ -134,6 +72,8 @@ std::span<const Entry> Book::pageList(Side side) const {
 
 long long Book::pageCount() const { return static_cast<long long>(highestPage()); }
 
+bool Book::changedOnDisk() const { return layout_.file && layout_.file->changedOnDisk(); }
+
 void Book::setSheetsPerSignature(int sheets) {
   sheetsPerSignature_ = std::clamp(sheets, 0, kMaxSheetsPerSignature);
 }
@@ -148,7 +88,6 @@ long long Book::pageOfFirstRow(double start) const {
 
 void Book::PagesShow() {
   pagesShown_ = false;
-  pageListBytes_ = layout_.bytes;
   const auto page = readNumber(pageField_);
   if (!page) return;
 

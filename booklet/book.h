@@ -13,6 +13,8 @@
 
 namespace booklet {
 
+class BookFile;
+
 inline constexpr int kRowsPerPage = 36;
 inline constexpr int kPagesPerSheet = 4;
 
@@ -32,9 +34,9 @@ struct LoadFailure {
 // and the two page lists of the current sheet side. Page k of the list occupies entries
 // 36·(k−1) to 36·(k−1)+35; a book has a multiple of four pages.
 //
-// The book holds its file's bytes once, with the start of every text line and the first
-// text line of every page. Headers and blank entries are made when they are read, so a
-// page break or an empty line costs no memory of its own.
+// The book keeps its file open and, of its text, only where each page's rows lie in it: a
+// page's rows are read from the file when the page is asked for. Headers and blank entries
+// are made when they are read, so a page break or an empty line costs no memory of its own.
 class Book {
  public:
   // Lays the book out again from its file. With no file chosen, only the line count
@@ -76,6 +78,9 @@ class Book {
   // Returns the total page count T of the laid-out book (0 before any load).
   long long pageCount() const;
 
+  // Tells whether the book file has changed since it was laid out (never before a load).
+  bool changedOnDisk() const;
+
   // How many sheets fold together as one signature; 0, the start value, makes the whole
   // book one booklet. PagesShow pairs pages by it (booklet/signatures.h). A value outside
   // 0 … kMaxSheetsPerSignature is taken as the nearest one inside.
@@ -84,14 +89,12 @@ class Book {
 
  private:
   struct Layout {
-    std::shared_ptr<const std::string> bytes;
-    std::vector<std::uint64_t> rowStarts;     // where each text row begins in bytes
-    std::vector<std::uint64_t> pageFirstRow;  // each page's first text row, then the end
+    std::shared_ptr<const BookFile> file;
     long long totalPages = 0;
   };
   using PageList = std::array<Entry, kRowsPerPage>;
 
-  static Layout layOut(std::shared_ptr<const std::string> bytes);
+  static Layout layOut(std::shared_ptr<const BookFile> file);
   Entry entryAtRounded(double index) const;
   long long pageOfFirstRow(double start) const;
   double highestPage() const;
@@ -104,9 +107,6 @@ class Book {
   std::array<PageList, 2> pageLists_;
   bool pagesShown_ = false;
   int sheetsPerSignature_ = 0;
-  // The bytes the page lists' lines point into; they outlive a new load until the next
-  // PagesShow.
-  std::shared_ptr<const std::string> pageListBytes_;
 };
 
 }  // namespace booklet

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string_view>
 
 namespace booklet {
 
-// One entry of the book line list: a line of the book file seen in place, a fixed text, or a
-// page header made when it is asked for. A small value to pass around; a line of the file
-// stays readable while its book holds the same file.
+// One entry of the book line list: a line of the book file as read with its page, a fixed
+// text, or a page header made when it is asked for. A small value to pass around; a line of
+// the file stays readable while the entry lasts.
 class Entry {
  public:
   Entry() = default;
   explicit Entry(std::string_view text) : text_(text) {}
+  // A text that lives in owner, which the entry keeps for as long as it lasts.
+  Entry(std::shared_ptr<const void> owner, std::string_view text)
+      : text_(text), owner_(std::move(owner)) {}
 
   // "Page " followed by the page number in Str form: page 1 gives "Page  1".
   static Entry pageHeader(long long page);
@@ -28,6 +32,7 @@ class Entry {
 
  private:
   std::string_view text_;
+  std::shared_ptr<const void> owner_;
   // "Page " and the widest long long with its sign.
   std::array<char, 28> header_{};
   unsigned char headerSize_ = 0;

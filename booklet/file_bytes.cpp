@@ -7,20 +7,18 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace booklet {
 
 namespace {
 
-std::string tooLarge(std::uint64_t size, std::uint64_t limit) {
-  return "it is too large (" + std::to_string(size) + " bytes; the limit is " +
-         std::to_string(limit) + ")";
-}
-
 // Closes a file descriptor when it goes out of scope.
 struct OpenFile {
   int fd;
-  ~OpenFile() { ::close(fd); }
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 // Returns the number of bytes read, or -1 with errno set.
@@ -40,23 +38,38 @@ std::size_t findByte(std::string_view text, std::size_t from, std::size_t until,
 
 }  // namespace
 
-std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes,
-                                         std::uint64_t limit) {
+std::string tooLargeReason(std::uint64_t size, std::uint64_t limit) {
+  return "it is too large (" + std::to_string(size) + " bytes; the limit is " +
+         std::to_string(limit) + ")";
+}
+
+std::optional<std::string> openRegularFile(const std::string& path, std::uint64_t limit, int& fd,
+                                           struct stat& node) {
   // A FIFO, a device or a folder is refused before it is opened: reading one could wait for
   // a writer forever, or never end.
-  struct stat node {};
   if (::stat(path.c_str(), &node) != 0) return std::strerror(errno);
   if (S_ISDIR(node.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(node.st_mode)) return "it is not a regular file";
-  if (static_cast<std::uint64_t>(node.st_size) > limit) return tooLarge(node.st_size, limit);
+  if (static_cast<std::uint64_t>(node.st_size) > limit) return tooLargeReason(node.st_size, limit);
 
   // Should the file have been swapped for a FIFO meanwhile, the open still does not wait.
-  const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (file.fd < 0) return std::strerror(errno);
   if (::fstat(file.fd, &node) != 0) return std::strerror(errno);
   if (!S_ISREG(node.st_mode)) return "it is not a regular file";
   const auto size = static_cast<std::uint64_t>(node.st_size);
-  if (size > limit) return tooLarge(size, limit);
+  if (size > limit) return tooLargeReason(size, limit);
+  fd = std::exchange(file.fd, -1);
+  return std::nullopt;
+}
+
+std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes,
+                                         std::uint64_t limit) {
+  struct stat node {};
+  int fd = -1;
+  if (auto reason = openRegularFile(path, limit, fd, node)) return reason;
+  const OpenFile file{fd};
+  const auto size = static_cast<std::uint64_t>(node.st_size);
 
   std::string content;
   try {
@@ -74,7 +87,7 @@ std::optional<std::string> readFileBytes(const std::string& path, std::string& b
     for (ssize_t n; (n = readSome(file.fd, chunk, sizeof chunk)) != 0;) {
       if (n < 0) return std::strerror(errno);
       if (content.size() + static_cast<std::size_t>(n) > limit) {
-        return tooLarge(content.size() + static_cast<std::size_t>(n), limit);
+        return tooLargeReason(content.size() + static_cast<std::size_t>(n), limit);
       }
       content.append(chunk, static_cast<std::size_t>(n));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,15 @@ inline constexpr std::uint64_t kFileSizeLimit = std::uint64_t{1} << 30;
 // little memory), and then leaves bytes as they were.
 std::optional<std::string> readFileBytes(const std::string& path, std::string& bytes,
                                          std::uint64_t limit = kFileSizeLimit);
+
+// Opens a regular file for reading without waiting on it, with the checks of readFileBytes.
+// Returns the reason when it cannot be read; otherwise fd is open (the caller closes it) and
+// node holds its status.
+std::optional<std::string> openRegularFile(const std::string& path, std::uint64_t limit, int& fd,
+                                           struct stat& node);
+
+// Explains that a file is larger than the limit.
+std::string tooLargeReason(std::uint64_t size, std::uint64_t limit);
 
 // Walks the lines of a text: LF, CRLF and a lone CR each end a line, a final line end
 // adds no empty line, and a last line without a line end still counts.

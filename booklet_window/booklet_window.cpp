@@ -417,45 +417,54 @@ void BookletWindow::setBusy(bool busy) {
   cmdCancelJob->setVisible(busy);
 }
 
-bool BookletWindow::makeDocument(printing::Printer& printer, const QList<int>& pages) {
+std::optional<QString> BookletWindow::makeDocument(printing::Printer& printer,
+                                                  const QList<int>& pages) {
   // The document is made here, on the one thread; between two sheet sides the window
   // answers its events, Cancel among them.
   booklet::Book book = book_;
+  bool changed = false;
   setBusy(true);
   barProgress->setRange(0, int(pages.size()));
   const bool made = printing::printBooklet(
-      printer, book, pages, printing::PrintFont(), [this](int done, int total) {
+      printer, book, pages, printing::PrintFont(), [&](int done, int total) {
         barProgress->setValue(done);
         lblProgress->setText(QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
         QApplication::processEvents();
-        return !cancelled_;
+        // Pages are read from the book file as they print: a file saved meanwhile would
+        // mix two books in one document.
+        changed = book.changedOnDisk();
+        return !cancelled_ && !changed;
       });
-  const bool wasCancelled = cancelled_;
   setBusy(false);
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     close();
   }
-  return made && !wasCancelled;
+  if (made) return std::nullopt;
+  if (changed) {
+    return QStringLiteral("\"%1\" changed while it was printed; the booklet was abandoned")
+        .arg(QString::fromStdString(book.bookFilePath()));
+  }
+  return printer.errorString();  // empty when it was cancelled
 }
 
 bool BookletWindow::printPass(const QString& printerName, const QList<int>& pages, bool twoSided) {
   const printing::JobOptions options{spnCopies->value(), twoSided};
   const std::unique_ptr<printing::Printer> printer =
       targets_.startJob(printerName, chosenPaper(), title(), options);
-  const auto sayNothingPrinted = [&] {
+  const auto sayNothingPrinted = [&](const QString& why) {
     printer->KillDoc();
-    dialogs_.showMessage(this, QStringLiteral("Nothing was printed: %1.").arg(printer->errorString()),
-                         {}, toolkit::kExclamation);
+    dialogs_.showMessage(this, QStringLiteral("Nothing was printed: %1.").arg(why), {},
+                         toolkit::kExclamation);
     return false;
   };
-  if (!printer->errorString().isEmpty()) return sayNothingPrinted();
-  if (!makeDocument(*printer, pages)) {
-    if (printer->errorString().isEmpty()) {
+  if (!printer->errorString().isEmpty()) return sayNothingPrinted(printer->errorString());
+  if (const auto failure = makeDocument(*printer, pages)) {
+    if (failure->isEmpty()) {
       lblStatus->setText(QStringLiteral("Cancelled: nothing was printed."));
       return false;
     }
-    return sayNothingPrinted();
+    return sayNothingPrinted(*failure);
   }
   QString said = QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(pages.size()).arg(printerName);
   for (const QString& loss : printing::lossesOf(*printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');
@@ -508,12 +517,12 @@ void BookletWindow::saveAsPdf() {
   if (!file->isOpen()) return sayNotSaved(file->errorString());
   printing::PdfPrinter printer(std::move(file), pageArea(), title());
   const QList<int> pages = printing::sheetSidesToPrint(book_.pageCount(), *choice);
-  if (!makeDocument(printer, pages)) {
-    if (printer.errorString().isEmpty()) {
+  if (const auto failure = makeDocument(printer, pages)) {
+    if (failure->isEmpty()) {
       lblStatus->setText(QStringLiteral("Cancelled: no PDF was saved."));
       return;
     }
-    return sayNotSaved(printer.errorString());
+    return sayNotSaved(*failure);
   }
   QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
   for (const QString& loss : printing::lossesOf(printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');

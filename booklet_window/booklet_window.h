@@ -85,9 +85,9 @@ class BookletWindow : public QWidget {
   QList<int> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
   std::optional<printing::BookletChoice> choiceOrSay(printing::Sides sides, bool reversed);
-  // Prints pages into the printer with the progress line shown; false when it failed or was
-  // cancelled, after the document was abandoned.
-  bool makeDocument(printing::Printer& printer, const QList<int>& pages);
+  // Prints pages into the printer with the progress line shown. When the document could
+  // not be made, it is abandoned and the reason returned: empty when it was cancelled.
+  std::optional<QString> makeDocument(printing::Printer& printer, const QList<int>& pages);
   bool printPass(const QString& printer, const QList<int>& pages, bool twoSided);
   QString title() const;
   QString chosenPrinter() const;

@@ -28,7 +28,7 @@ class Progress {
   }
 
   void at(int done, int total) {
-    if (!shown_) return;
+    if (!shown_ || done >= total) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
       return;
@@ -95,18 +95,26 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
                 const printing::BookletChoice& choice, std::ostream& err) {
   const QList<int> pages = printing::sheetSidesToPrint(book.pageCount(), choice);
   bool printed = false;
+  bool changed = false;
   {
     Progress progress(err);
     printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
                                      [&](int done, int total) {
                                        progress.at(done, total);
-                                       return textfile::stopRequested() == 0;
+                                       // Pages are read from the book as they print.
+                                       changed = book.changedOnDisk();
+                                       return textfile::stopRequested() == 0 && !changed;
                                      });
   }
   for (const QString& loss : printing::lossesOf(printer)) {
     err << "foliora-print: " << loss.toStdString() << '\n';
   }
-  if (!printed) err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  if (changed) {
+    err << "foliora-print: \"" << book.bookFilePath()
+        << "\" changed while it was printed; the booklet was abandoned\n";
+  } else if (!printed) {
+    err << "foliora-print: " << printer.errorString().toStdString() << '\n';
+  }
   return printed;
 }
 
@@ -130,8 +138,9 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     }
   }
 
+  SpooledInput input;
   booklet::Book book;
-  if (!loadRequestedBook(request, book, err)) return 1;
+  if (!loadRequestedBook(request, input, book, err)) return 1;
   const auto choice = choiceOf(request, book, err);
   if (!choice) return 1;
   adviseOnThickness(book, err);

@@ -8,14 +8,14 @@
 
 namespace cli {
 
-bool loadRequestedBook(const CommandLine& request, booklet::Book& book, std::ostream& err) {
+bool loadRequestedBook(const CommandLine& request, SpooledInput& input, booklet::Book& book,
+                       std::ostream& err) {
   if (request.bookPath != kStandardStream) {
     if (const auto failure = book.loadBook(request.bookPath)) {
       err << "foliora-print: " << failure->message() << '\n';
       return false;
     }
   } else {
-    SpooledInput input;
     auto reason = input.spool(STDIN_FILENO);
     if (!reason) {
       if (const auto failure = book.loadBook(input.path())) reason = failure->reason;
@@ -39,8 +39,9 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
     return 1;
   }
 
+  SpooledInput input;
   booklet::Book book;
-  if (!loadRequestedBook(request, book, err)) return 1;
+  if (!loadRequestedBook(request, input, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::List) {
     const long long count = book.entryCount();

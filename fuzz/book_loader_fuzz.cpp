@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "booklet/book.h"
+#include "booklet/book_file.h"
 #include "fuzz/input.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/property.h"
@@ -41,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const booklet::Entry entry = book.entry(static_cast<long long>(i));
     require(entry.text() == expected[i], "every entry is the one the loading steps append");
+  }
+
+  // Reads of a few bytes end inside lines, line ends and page breaks: the same book.
+  const std::size_t readSize = 1 + size % 7;
+  auto whole = std::get<0>(booklet::BookFile::open(file.path()));
+  auto pieces = std::get<0>(booklet::BookFile::open(file.path(), readSize));
+  require(pieces->openPages() == whole->openPages() &&
+              pieces->rowsOnLastPage() == whole->rowsOnLastPage(),
+          "any read size opens the same pages");
+  for (long long page = 0; page < whole->openPages(); ++page) {
+    require(pieces->rowsOf(page)->rows == whole->rowsOf(page)->rows,
+            "any read size gives the same rows");
   }
   return 0;
 }

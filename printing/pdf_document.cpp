@@ -15,7 +15,6 @@ constexpr int kPages = 2;
 constexpr int kResources = 3;
 constexpr int kInfo = 4;
 constexpr std::size_t kFlushAt = 1 << 18;
-constexpr int kZipMemoryLevel = 6;
 
 std::string number(double value) {
   std::string text;
@@ -68,12 +67,9 @@ PdfDocument::PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, doubl
     : sink_(sink), fonts_(fonts), width_(width), height_(height), title_(std::move(title)) {
   // Catalog, page tree, resources and information come first in number, last in the file.
   offsets_.assign(kInfo + 1, 0);
-  // Page text compresses well even at the fastest level, which costs a third of the default;
-  // a smaller match table suits pages of a few kilobytes, as it is cleared for each.
-  deflateInit2(&zip_, Z_BEST_SPEED, Z_DEFLATED, 15, kZipMemoryLevel, Z_DEFAULT_STRATEGY);
 }
 
-PdfDocument::~PdfDocument() { deflateEnd(&zip_); }
+PdfDocument::~PdfDocument() = default;
 
 int PdfDocument::newObject() {
   offsets_.push_back(0);
@@ -101,25 +97,38 @@ bool PdfDocument::flush() {
 }
 
 bool PdfDocument::putStream(int id, const std::string& data, std::string_view extraKeys) {
-  deflateReset(&zip_);
-  compressed_.resize(deflateBound(&zip_, uLong(data.size())));
-  zip_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zip_.avail_in = uInt(data.size());
-  zip_.next_out = reinterpret_cast<Bytef*>(compressed_.data());
-  zip_.avail_out = uInt(compressed_.size());
-  if (deflate(&zip_, Z_FINISH) != Z_STREAM_END) {
+  if (!compressor_.compressNow(data, compressed_)) {
     error_ = QStringLiteral("the PDF could not be compressed");
     return false;
   }
-  compressed_.resize(compressed_.size() - zip_.avail_out);
+  return writeStream(id, compressed_, extraKeys);
+}
+
+bool PdfDocument::writeStream(int id, const std::string& compressed, std::string_view extraKeys) {
   beginObject(id);
   put("<< /Length ");
-  put(std::to_string(compressed_.size()));
+  put(std::to_string(compressed.size()));
   put(" /Filter /FlateDecode");
   put(extraKeys);
   put(" >>\nstream\n");
-  put(compressed_);
+  put(compressed);
   put("\nendstream\nendobj\n");
+  return buffer_.size() < kFlushAt || flush();
+}
+
+bool PdfDocument::writeFinishedPage() {
+  if (!compressor_.inHand()) return true;
+  const std::string* compressed = compressor_.collect();
+  if (!compressed) {
+    error_ = QStringLiteral("the PDF could not be compressed");
+    return false;
+  }
+  if (!writeStream(finishedContents_, *compressed, {})) return false;
+  beginObject(finishedPage_);
+  put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
+  put(number(width_) + " " + number(height_));
+  put("] /Resources 3 0 R /Contents " + std::to_string(finishedContents_) + " 0 R >>\nendobj\n");
+  pages_.push_back(finishedPage_);
   return buffer_.size() < kFlushAt || flush();
 }
 
@@ -142,13 +151,11 @@ bool PdfDocument::endPage() {
   content_ += "ET\n";
   const int contents = newObject();
   const int page = newObject();
-  if (!putStream(contents, content_, {})) return false;
-  beginObject(page);
-  put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
-  put(number(width_) + " " + number(height_));
-  put("] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
-  pages_.push_back(page);
-  return buffer_.size() < kFlushAt || flush();
+  if (!writeFinishedPage()) return false;
+  finishedContents_ = contents;
+  finishedPage_ = page;
+  compressor_.submit(content_);
+  return true;
 }
 
 int PdfDocument::fontResource(int font) {
@@ -286,7 +293,7 @@ bool PdfDocument::writeFont(int font) {
 
 bool PdfDocument::finish() {
   if (pageOpen_ && !endPage()) return false;
-  if (!error_.isEmpty()) return false;
+  if (!error_.isEmpty() || !writeFinishedPage()) return false;
   std::string fontNames;
   for (std::size_t font = 0; font < fontObjects_.size(); ++font) {
     if (fontObjects_[font] == 0) continue;

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <zlib.h>
-
 #include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "printing/stream_compressor.h"
+
 namespace printing {
 
 class ByteSink;
 class FontCatalog;
 
-// A PDF document written to a sink as it is made: each page goes out compressed when it
-// ends, and only the fonts, the page tree and the cross-reference table wait for the end.
-// What the document keeps per page is two numbers.
+// A PDF document written to a sink as it is made: each page goes out compressed when the
+// next one ends, as it is compressed on a second thread meanwhile, and only the fonts, the
+// page tree and the cross-reference table wait for the end. What the document keeps per page
+// is two numbers, and at most two pages' content at a time.
 class PdfDocument {
  public:
   PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, double height, QString title);
@@ -43,6 +44,8 @@ class PdfDocument {
   void put(std::string_view text);
   bool flush();
   bool putStream(int id, const std::string& data, std::string_view extraKeys);
+  bool writeStream(int id, const std::string& compressed, std::string_view extraKeys);
+  bool writeFinishedPage();
   bool writeFont(int font);
 
   ByteSink& sink_;
@@ -57,7 +60,9 @@ class PdfDocument {
   std::vector<int> fontObjects_;  // by font of the catalog; 0 until used
   std::string content_;
   std::string compressed_;
-  z_stream zip_{};
+  StreamCompressor compressor_;
+  int finishedContents_ = 0;  // the page being compressed: its content stream's object
+  int finishedPage_ = 0;      // and its page object
   bool pageOpen_ = false;
   bool started_ = false;
 };

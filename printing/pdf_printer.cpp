@@ -1,5 +1,7 @@
 #include "printing/pdf_printer.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "booklet/twips.h"
@@ -19,6 +21,26 @@ void appendCodeByte(std::string& out, unsigned char byte) {
     out += "\\r";  // a bare carriage return would read as a line end
   } else {
     out += char(byte);
+  }
+}
+
+long long toMillipoints(double points) { return std::llround(points * 1000); }
+
+// Appends a length given in thousandths of a point as points with at most three decimals.
+void appendMillipoints(std::string& out, long long millis) {
+  if (millis < 0) {
+    out += '-';
+    millis = -millis;
+  }
+  char whole[24];
+  out.append(whole, std::size_t(std::to_chars(whole, whole + sizeof whole, millis / 1000).ptr - whole));
+  if (const long long fraction = millis % 1000) {
+    char digits[4] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                      char('0' + fraction % 10), 0};
+    int length = 3;
+    while (digits[length - 1] == '0') --length;
+    out += '.';
+    out.append(digits, std::size_t(length));
   }
 }
 
@@ -129,7 +151,7 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
     out += ' ';
     appendNumber(out, area_.height);
     out += " re W n\nBT\n";
-    currentFont_ = -1;
+    startTextObject();
   }
   for (std::size_t r = 0; r < layout_.runCount; ++r) {
     const GlyphRun& run = layout_.runs[r];
@@ -144,11 +166,14 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
       currentSize_ = size_;
     }
     if (r == 0) {
-      out += "1 0 0 1 ";
-      appendNumber(out, x);
+      const long long lineX = toMillipoints(x);
+      const long long lineY = toMillipoints(baseline);
+      appendMillipoints(out, lineX - lineX_);
       out += ' ';
-      appendNumber(out, baseline);
-      out += " Tm\n";
+      appendMillipoints(out, lineY - lineY_);
+      out += " Td\n";
+      lineX_ = lineX;
+      lineY_ = lineY;
     }
     // Where a glyph moves on by other than its own width, or sits off its place, the
     // difference goes between the glyphs in thousandths of the size.
@@ -176,8 +201,15 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
   }
   if (layout_.cut) {
     out += "ET\nQ\nBT\n";
-    currentFont_ = -1;
+    startTextObject();
   }
+}
+
+// A new text object starts with no font chosen and its line at the page's origin.
+void PdfPrinter::startTextObject() {
+  currentFont_ = -1;
+  lineX_ = 0;
+  lineY_ = 0;
 }
 
 bool PdfPrinter::NewPage() {
@@ -186,7 +218,7 @@ bool PdfPrinter::NewPage() {
     setError(document_.errorString());
     return false;
   }
-  currentFont_ = -1;
+  startTextObject();
   return true;
 }
 

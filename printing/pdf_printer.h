@@ -49,6 +49,7 @@ class PdfPrinter : public Printer {
   int typeface(const QString& name, bool bold);
   bool beginDocument();
   void writeLine(double x, double baseline, double clipX);
+  void startTextObject();
 
   std::unique_ptr<ByteSink> sink_;
   PageArea area_;
@@ -65,6 +66,11 @@ class PdfPrinter : public Printer {
   double clipRight_ = -1;
   int currentFont_ = -1;
   double currentSize_ = 0;
+  // Where the text object's current line starts, in thousandths of a point: each line is
+  // placed by its move from the line before, which repeats row after row and compresses to
+  // little.
+  long long lineX_ = 0;
+  long long lineY_ = 0;
   int cutLines_ = 0;
   int missing_ = 0;
   LineLayout layout_;

@@ -133,6 +133,11 @@ bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages
     if (i > 0 && !printer.NewPage()) break;
     if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
   }
+  // Once more before the document is handed over, which cannot be taken back.
+  if (!stopped && beforeSide && printer.errorString().isEmpty() &&
+      !beforeSide(int(pages.size()), int(pages.size()))) {
+    stopped = true;
+  }
   if (!stopped && printer.errorString().isEmpty() && printer.EndDoc()) return true;
   printer.KillDoc();
   return false;

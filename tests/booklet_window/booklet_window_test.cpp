@@ -228,6 +228,21 @@ TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
   EXPECT_TRUE(control<QPushButton>("cmdPrint")->isEnabled());
 }
 
+TEST_F(BookletWindowTest, ABookSavedWhileItPrintsAbandonsTheJob) {
+  const QString book = loadBook(twentyPageBook());
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  // The book is saved in the editor while its third sheet side is made.
+  targets.onPrint = [&](const QString& text) {
+    if (text == "Page  3") dir.write("book.txt", "Another book, written meanwhile\n");
+  };
+  click("cmdPrint");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Nothing was printed: \"" + book + "\" changed while it was printed; the booklet was "
+            "abandoned.");
+  EXPECT_EQ(targets.jobs[0].record->printed().constLast(), "KillDoc");
+}
+
 TEST_F(BookletWindowTest, WithoutABookNothingIsPrintedOrSaved) {
   for (const char* button : {"cmdPrint", "cmdSavePdf"}) {
     SCOPED_TRACE(button);

@@ -261,16 +261,16 @@ TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   EXPECT_LE(limited.out.size(), 8192u);
 }
 
-TEST_F(FolioraPrint, RunningOutOfMemoryWhileLoadingIsReported) {
+// A book is laid out without holding its text, but a line of 700 MB must be read whole to
+// be written.
+TEST_F(FolioraPrint, RunningOutOfMemoryIsReportedWithTheBook) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
 #endif
   ASSERT_EQ(truncate(dir_.write("big.txt", "").c_str(), 700ll << 20), 0);
   const RunResult result = run("big.txt --list", "ulimit -v 400000 && ");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err.rfind("foliora-print: Cannot read \"big.txt\": there is not enough memory", 0), 0u)
-      << result.err;
+  EXPECT_EQ(result.err, "foliora-print: there is not enough memory for \"big.txt\"\n");
 }
 
 TEST_F(FolioraPrint, BookFromStandardInputIsLaidOutLikeItsFile) {

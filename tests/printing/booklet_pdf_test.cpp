@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -313,6 +314,43 @@ TEST_F(BookletPdf, FifoIsWrittenIntoAndOneWithoutAReaderIsRefusedAtOnce) {
   EXPECT_TRUE(received.starts_with("%PDF-1.7"));
   EXPECT_TRUE(received.ends_with("%%EOF\n"));
   EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+// Pages are read from the book as they print: a book that changes meanwhile would mix two
+// texts, so the booklet is abandoned. A FIFO holds the run mid-document while the book grows.
+TEST_F(BookletPdf, BookThatChangesWhilePrintedIsReportedAndAbandoned) {
+  std::string text;
+  for (int i = 0; i < 150000; ++i) text += "line " + std::to_string(i * 7919) + "\n";
+  const QString bookPath = book(text);
+  const QString fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  const int reader = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::size_t received = 0;
+  std::atomic<bool> finished = false;
+  std::thread drain([&] {
+    char chunk[4096];
+    bool grown = false;
+    for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) >= 0;) {
+      received += static_cast<std::size_t>(n);
+      // The pipe holds far less than the booklet: the run waits here, mid-document.
+      if (!grown && received >= 16384) {
+        std::ofstream(bookPath.toStdString(), std::ios::app) << "one line more\n";
+        grown = true;
+      }
+      if (n == 0 && finished) break;
+      if (n == 0) usleep(10000);
+    }
+  });
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {bookPath, "--pdf", fifo});
+  finished = true;
+  drain.join();
+  close(reader);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.endsWith("foliora-print: \"" + bookPath +
+                                  "\" changed while it was printed; the booklet was abandoned\n"))
+      << result.err.toStdString();
 }
 
 TEST_F(BookletPdf, FileSizeLimitIsReportedAndTheEarlierPdfStays) {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace booklet {
+
+// The text rows of one page, read from the book file when the page is asked for.
+struct PageRows {
+  std::string bytes;
+  std::vector<std::string_view> rows;  // into bytes
+};
+
+// A book file laid out into pages without keeping its text: what stays in memory is where
+// each page's text rows lie in the file (twelve bytes a page) and the few pages read last.
+// The file stays open, so a book renamed or deleted meanwhile still reads as it was laid out.
+//
+//   auto opened = BookFile::open(path);               // the file, or why it cannot be read
+//   auto rows = std::get<0>(opened)->rowsOf(page);    // that page's text rows
+class BookFile {
+ public:
+  // Reads the file once through, readSize bytes at a time, and lays it out; returns the
+  // reason when it cannot be read. Any read size gives the same book.
+  static std::variant<std::shared_ptr<BookFile>, std::string> open(
+      const std::string& path, std::size_t readSize = std::size_t{1} << 20);
+  ~BookFile();
+  BookFile(const BookFile&) = delete;
+  BookFile& operator=(const BookFile&) = delete;
+
+  // How many pages were opened by the text: the last holds the text's end.
+  long long openPages() const { return static_cast<long long>(pages_.size()); }
+
+  // Entries of the last opened page after its header: text rows and the rows a page break
+  // emptied.
+  int rowsOnLastPage() const { return rowsOnLastPage_; }
+
+  // Returns the text rows of an opened page (from 0), read from the file; rows past the
+  // text rows are empty. Rows the file no longer has read as empty too.
+  std::shared_ptr<const PageRows> rowsOf(long long page) const;
+
+  // Tells whether the file has changed since it was laid out: another size or modification
+  // time, or another file at its path. A file deleted meanwhile has not: it reads on as it was.
+  bool changedOnDisk() const;
+
+ private:
+  struct Page {
+    std::uint32_t start = 0;  // where its first text row begins
+    std::uint32_t end = 0;    // where its last text row's text ends
+    std::uint8_t rows = 0;    // text rows it takes from the file
+  };
+  class Scanner;
+
+  BookFile() = default;
+  std::shared_ptr<const PageRows> read(long long page) const;
+
+  std::string path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::uint64_t size_ = 0;
+  std::int64_t modifiedSeconds_ = 0;
+  long modifiedNanoseconds_ = 0;
+  std::vector<Page> pages_;
+  int rowsOnLastPage_ = 0;
+  // The pages read last: a window's list and a printed sheet side ask for a few pages
+  // again and again.
+  static constexpr std::size_t kCachedPages = 8;
+  mutable std::vector<std::pair<long long, std::shared_ptr<const PageRows>>> cache_;
+};
+
+}  // namespace booklet
