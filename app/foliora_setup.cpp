@@ -342,9 +342,9 @@ void FolioraSetup::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  for (QWidget* window : std::initializer_list<QWidget*>{
-           FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(), FolioraHelp_.existing(),
-           FolioraBooklet_.existing()}) {
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(),
+                                       FolioraHelp_.existing(), FolioraBooklet_.existing()}) {
     if (window) window->close();
   }
   event->accept();

@@ -55,8 +55,9 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     highest = std::max(highest, residentKiB());
   }
-  std::printf("sheets %d; resident memory: main window %ld KiB, with the booklet window at most "
-              "%ld KiB, %ld KiB more\n",
-              sheet ? sheet->maximum() : 0, mainWindow, highest, highest - mainWindow);
+  std::printf(
+      "sheets %d; resident memory: main window %ld KiB, with the booklet window at most "
+      "%ld KiB, %ld KiB more\n",
+      sheet ? sheet->maximum() : 0, mainWindow, highest, highest - mainWindow);
   return 0;
 }

@@ -48,7 +48,8 @@ std::variant<std::optional<SheetRange>, ChoiceError> parseSheetRange(std::string
                        "\" is not a range of sheets such as 3-7, or one sheet such as 5"};
   }
   if (*last > sheetCount) {
-    return ChoiceError{"\"" + std::string(text) + "\" goes past the last sheet of the book, sheet " +
+    return ChoiceError{"\"" + std::string(text) +
+                       "\" goes past the last sheet of the book, sheet " +
                        std::to_string(sheetCount)};
   }
   return std::optional<SheetRange>(SheetRange{*first, *last});

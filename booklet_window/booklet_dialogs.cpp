@@ -10,7 +10,8 @@
 bool QtBookletDialogs::askToPrintBacks(QWidget* parent, const QString& steps, bool& reversed) {
   QMessageBox box(QMessageBox::Information, QString::fromLatin1(toolkit::kProgramTitle), steps,
                   QMessageBox::NoButton, parent);
-  QPushButton* printBacks = box.addButton(QStringLiteral("Print the Backs"), QMessageBox::AcceptRole);
+  QPushButton* printBacks =
+      box.addButton(QStringLiteral("Print the Backs"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(printBacks);
   auto* reverse = new QCheckBox(QStringLiteral("Print the backs in reverse order"), &box);
@@ -21,9 +22,10 @@ bool QtBookletDialogs::askToPrintBacks(QWidget* parent, const QString& steps, bo
   return box.clickedButton() == printBacks;
 }
 
-std::optional<QString> QtBookletDialogs::chooseFileToSave(QWidget* parent, const QString& proposed) {
-  const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"), proposed,
-                                                      QStringLiteral("PDF files (*.pdf)"));
+std::optional<QString> QtBookletDialogs::chooseFileToSave(QWidget* parent,
+                                                          const QString& proposed) {
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Save as PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }

@@ -62,8 +62,9 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
 
 }  // namespace
 
-BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialogs, Services services,
-                             std::function<void(int)> sheetsPerSignatureChanged, QWidget* parent)
+BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialogs,
+                             Services services, std::function<void(int)> sheetsPerSignatureChanged,
+                             QWidget* parent)
     : QWidget(parent),
       source_(book),
       book_(book),
@@ -82,8 +83,9 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   // On a small screen the window opens as large as the screen leaves room for, its frame
   // and caption included.
   const QSize frame(32, 64);
-  resize(QSize(toolkit::twipsToPixels(kInsideWidth, dpi), toolkit::twipsToPixels(kInsideHeight, dpi))
-             .boundedTo(screen()->availableGeometry().size() - frame));
+  resize(
+      QSize(toolkit::twipsToPixels(kInsideWidth, dpi), toolkit::twipsToPixels(kInsideHeight, dpi))
+          .boundedTo(screen()->availableGeometry().size() - frame));
   toolkit::keepOnScreen(this);
   {
     const QSignalBlocker quiet(spnSheetsPerSignature);
@@ -115,7 +117,8 @@ void BookletWindow::buildControls() {
   cboPaper = new QComboBox(this);
   cboPaper->setObjectName(QStringLiteral("cboPaper"));
   cboPaper->addItem(QStringLiteral("The printer's paper"), QString());
-  for (const char* paper : kPapers) cboPaper->addItem(QString::fromLatin1(paper), QString::fromLatin1(paper));
+  for (const char* paper : kPapers)
+    cboPaper->addItem(QString::fromLatin1(paper), QString::fromLatin1(paper));
   settings->addRow(QStringLiteral("Paper:"), cboPaper);
 
   spnSheetsPerSignature = new QSpinBox(this);
@@ -207,8 +210,8 @@ void BookletWindow::buildControls() {
   whole->addLayout(right, 1);
 
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
-  QWidget* order[] = {cboPrinter, spnCopies,  cboTwoSided,      cboPaper,  spnSheetsPerSignature,
-                      txtSheets,  cmdPrint,   cmdSavePdf,       cmdClose,  cmdPreviousSheet,
+  QWidget* order[] = {cboPrinter, spnCopies,    cboTwoSided, cboPaper, spnSheetsPerSignature,
+                      txtSheets,  cmdPrint,     cmdSavePdf,  cmdClose, cmdPreviousSheet,
                       spnSheet,   cmdNextSheet, chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   cboPrinter->setFocus();
@@ -338,7 +341,8 @@ void BookletWindow::renderPreview() {
   double dpi = screenDpi;
   if (chkFit->isChecked()) {
     // Both sides, each under its caption, fit the visible part of the preview.
-    const QSize room = scrPreview->viewport()->size() - QSize(24, 24 + 2 * fontMetrics().height() + 24);
+    const QSize room =
+        scrPreview->viewport()->size() - QSize(24, 24 + 2 * fontMetrics().height() + 24);
     const double byWidth = room.width() * 72.0 / area.width;
     const double byHeight = room.height() * 72.0 / (2 * area.height);
     dpi = std::max(8.0, std::min(byWidth, byHeight));
@@ -387,7 +391,7 @@ QString BookletWindow::title() const {
 }
 
 std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Sides sides,
-                                                                 bool reversed) {
+                                                                  bool reversed) {
   if (book_.bookFilePath().empty()) {
     dialogs_.showMessage(this, QStringLiteral("No Text File Selected"), QStringLiteral("Error"),
                          toolkit::kExclamation);
@@ -395,20 +399,22 @@ std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Side
   }
   const auto range = booklet::parseSheetRange(txtSheets->text().toStdString(), sheetCount());
   if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
-    dialogs_.showMessage(this, QStringLiteral("Sheets: %1.").arg(QString::fromStdString(bad->message)),
+    dialogs_.showMessage(this,
+                         QStringLiteral("Sheets: %1.").arg(QString::fromStdString(bad->message)),
                          {}, toolkit::kExclamation);
     return std::nullopt;
   }
-  return printing::BookletChoice{sides, reversed, std::get<std::optional<booklet::SheetRange>>(range),
+  return printing::BookletChoice{sides, reversed,
+                                 std::get<std::optional<booklet::SheetRange>>(range),
                                  book_.sheetsPerSignature()};
 }
 
 void BookletWindow::setBusy(bool busy) {
   busy_ = busy;
   cancelled_ = false;
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           cboPrinter, spnCopies, cboTwoSided, cboPaper, spnSheetsPerSignature, txtSheets,
-           cmdSavePdf, cmdClose}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, cboPaper,
+                                       spnSheetsPerSignature, txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
   cmdPrint->setEnabled(!busy && !chosenPrinter().isEmpty());
@@ -418,15 +424,15 @@ void BookletWindow::setBusy(bool busy) {
 }
 
 std::optional<QString> BookletWindow::makeDocument(printing::Printer& printer,
-                                                  const QList<int>& pages) {
+                                                   const QList<int>& pages) {
   // The document is made here, on the one thread; between two sheet sides the window
   // answers its events, Cancel among them.
   booklet::Book book = book_;
   bool changed = false;
   setBusy(true);
   barProgress->setRange(0, int(pages.size()));
-  const bool made = printing::printBooklet(
-      printer, book, pages, printing::PrintFont(), [&](int done, int total) {
+  const bool made =
+      printing::printBooklet(printer, book, pages, printing::PrintFont(), [&](int done, int total) {
         barProgress->setValue(done);
         lblProgress->setText(QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
         QApplication::processEvents();
@@ -466,8 +472,10 @@ bool BookletWindow::printPass(const QString& printerName, const QList<int>& page
     }
     return sayNothingPrinted(*failure);
   }
-  QString said = QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(pages.size()).arg(printerName);
-  for (const QString& loss : printing::lossesOf(*printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');
+  QString said =
+      QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(pages.size()).arg(printerName);
+  for (const QString& loss : printing::lossesOf(*printer))
+    said += QLatin1Char(' ') + loss + QLatin1Char('.');
   if (const QString note = printer->statusNote(); !note.isEmpty()) {
     said += QLatin1Char(' ') + note + QLatin1Char('.');
     dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
@@ -503,7 +511,8 @@ void BookletWindow::saveAsPdf() {
   const auto choice = choiceOrSay(printing::Sides::All, false);
   if (!choice) return;
   const QFileInfo bookFile(QString::fromStdString(book_.bookFilePath()));
-  const QString proposed = bookFile.dir().filePath(bookFile.completeBaseName() + QStringLiteral(".pdf"));
+  const QString proposed =
+      bookFile.dir().filePath(bookFile.completeBaseName() + QStringLiteral(".pdf"));
   const auto chosen = bookletDialogs_.chooseFileToSave(this, proposed);
   if (!chosen) return;
   const auto sayNotSaved = [&](const QString& why) {
@@ -524,7 +533,9 @@ void BookletWindow::saveAsPdf() {
     }
     return sayNotSaved(*failure);
   }
-  QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
-  for (const QString& loss : printing::lossesOf(printer)) said += QLatin1Char(' ') + loss + QLatin1Char('.');
+  QString said =
+      QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
+  for (const QString& loss : printing::lossesOf(printer))
+    said += QLatin1Char(' ') + loss + QLatin1Char('.');
   lblStatus->setText(said);
 }

@@ -19,9 +19,8 @@ PrinterFacts SystemPrintTargets::describe(const QString& printer, const QString&
   return {queue->errorString(), queue->area(), queue->paperName(), queue->offersTwoSided()};
 }
 
-std::unique_ptr<printing::Printer> SystemPrintTargets::startJob(const QString& printer,
-                                                                const QString& paper,
-                                                                const QString& title,
-                                                                const printing::JobOptions& options) {
+std::unique_ptr<printing::Printer> SystemPrintTargets::startJob(
+    const QString& printer, const QString& paper, const QString& title,
+    const printing::JobOptions& options) {
   return std::make_unique<printing::SystemPrinter>(queueOn(printer, paper), title, options);
 }

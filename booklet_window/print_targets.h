@@ -14,7 +14,7 @@ class Printer;
 struct PrinterFacts {
   QString error;  // why nothing can be printed on it; empty when it can
   printing::PageArea area;
-  QString paperName;     // the paper the area is on
+  QString paperName;      // the paper the area is on
   bool twoSided = false;  // prints both sides, flipped on the short edge
 };
 

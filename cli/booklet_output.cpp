@@ -149,9 +149,10 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
                             : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    auto file = request.pdfPath == kStandardStream
-                    ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
-                    : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
+    auto file =
+        request.pdfPath == kStandardStream
+            ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
+            : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
     if (!file->isOpen()) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;

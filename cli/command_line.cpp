@@ -266,7 +266,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
     return UsageError{"--sides and --reverse go with --pdf or --print"};
   }
-  if (!printsBooklet && !line.sheets.empty()) return UsageError{"--sheets goes with --pdf or --print"};
+  if (!printsBooklet && !line.sheets.empty())
+    return UsageError{"--sheets goes with --pdf or --print"};
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
     return UsageError{"--copies goes with --print"};
   }

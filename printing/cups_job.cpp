@@ -108,7 +108,7 @@ bool PrintQueue::choosePaper(const QString& paper) {
   const QByteArray wanted = known ? QByteArray(known->pwg) : paper.toUtf8();
   cups_size_t media;
   if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
-                                         CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+                                        CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
     error_ = QStringLiteral("The printer \"%1\" has no %2 paper").arg(name_, paper);
     return false;
   }
@@ -119,8 +119,8 @@ bool PrintQueue::choosePaper(const QString& paper) {
 }
 
 bool PrintQueue::offersTwoSided() const {
-  return info_ && cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES,
-                                         CUPS_SIDES_TWO_SIDED_LANDSCAPE);
+  return info_ &&
+         cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
 }
 
 PrintQueue::~PrintQueue() {
@@ -159,11 +159,12 @@ bool CupsJobSink::startJob() {
   if (options_.copies > 1) {
     const QByteArray copies = QByteArray::number(options_.copies);
     optionCount = cupsAddOption(CUPS_COPIES, copies.constData(), optionCount, &options);
-    optionCount = cupsAddOption("multiple-document-handling",
-                                "separate-documents-collated-copies", optionCount, &options);
+    optionCount = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
+                                optionCount, &options);
   }
   if (!queue_->chosenMedia().isEmpty()) {
-    optionCount = cupsAddOption(CUPS_MEDIA, queue_->chosenMedia().constData(), optionCount, &options);
+    optionCount =
+        cupsAddOption(CUPS_MEDIA, queue_->chosenMedia().constData(), optionCount, &options);
   }
   // The document is laid out on the printer's own printable area already: scaling it to fit
   // would move every line off its place.

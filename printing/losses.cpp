@@ -8,9 +8,10 @@ QStringList lossesOf(const Printer& printer) {
   QStringList said;
   const auto* pdf = dynamic_cast<const PdfPrinter*>(&printer);
   if (const int cut = pdf ? pdf->cutLines() : 0) {
-    said << (cut == 1 ? QStringLiteral("1 line is wider than its column and is cut at its edge")
-                      : QStringLiteral("%1 lines are wider than their column and are cut at its edge")
-                            .arg(cut));
+    said << (cut == 1
+                 ? QStringLiteral("1 line is wider than its column and is cut at its edge")
+                 : QStringLiteral("%1 lines are wider than their column and are cut at its edge")
+                       .arg(cut));
   }
   if (const int missing = printer.missingCharacters()) {
     said << (missing == 1

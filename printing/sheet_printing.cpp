@@ -99,8 +99,7 @@ QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
 long long sheetCount(long long totalPages) { return totalPages / booklet::kPagesPerSheet; }
 
 QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice) {
-  const QList<int> all =
-      sheetSideOrder(totalPages, Sides::All, false, choice.sheetsPerSignature);
+  const QList<int> all = sheetSideOrder(totalPages, Sides::All, false, choice.sheetsPerSignature);
   QList<int> pages;
   for (qsizetype i = 0; i < all.size(); ++i) {
     const long long sheet = i / 2 + 1;

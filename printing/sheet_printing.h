@@ -71,8 +71,8 @@ QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice);
 
 // Prints the given sheet sides of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the
-// document ends (done = total), and stops the printing when it returns false. Returns false when the printer failed or the printing was
-// stopped, after abandoning the document.
+// document ends (done = total), and stops the printing when it returns false. Returns false when
+// the printer failed or the printing was stopped, after abandoning the document.
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
                   const PrintFont& font,
                   const std::function<bool(int done, int total)>& beforeSide = {});

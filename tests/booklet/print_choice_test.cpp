@@ -23,8 +23,8 @@ TEST(PrintChoice, CopiesAreAWholeNumberFromOneTo999) {
 TEST(PrintChoice, SheetsAreARangeOrOneSheetWithinTheBook) {
   using Range = std::optional<SheetRange>;
   const std::pair<const char*, Range> taken[] = {
-      {"", std::nullopt},  {"all", std::nullopt},        {" ", std::nullopt},
-      {"3-7", SheetRange{3, 7}}, {" 3 - 7 ", SheetRange{3, 7}}, {"5", SheetRange{5, 5}},
+      {"", std::nullopt},         {"all", std::nullopt},         {" ", std::nullopt},
+      {"3-7", SheetRange{3, 7}},  {" 3 - 7 ", SheetRange{3, 7}}, {"5", SheetRange{5, 5}},
       {"1-10", SheetRange{1, 10}}};
   for (const auto& [text, range] : taken) {
     const auto read = parseSheetRange(text, 10);

@@ -128,7 +128,8 @@ struct FailureCase {
 TEST_F(BookletWindowThroughCups, EachFailureShowsTheTextFolioraPrintSays) {
   loadBook("Hello\n");
   // A printer that goes away after the list was made.
-  ASSERT_EQ(testsupport::runProcess("lpadmin", {"-p", "Gone", "-E", "-v", "file:/dev/null"}).status, 0);
+  ASSERT_EQ(testsupport::runProcess("lpadmin", {"-p", "Gone", "-E", "-v", "file:/dev/null"}).status,
+            0);
   auto* printers = control<QComboBox>("cboPrinter");
   const FailureCase cases[] = {
       {"printer removed", "Gone", "Nothing was printed: No printer is named \"Gone\"."},

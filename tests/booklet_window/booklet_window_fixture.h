@@ -132,7 +132,8 @@ class BookletWindowTest : public testing::Test {
   BookletWindowTest()
       : window(std::make_unique<FolioraSetup>(dialogs, toolkit::systemClock(),
                                               FolioraSetup::PrinterFactory{},
-                                              BookletWindow::Services{&targets, &bookletDialogs})) {}
+                                              BookletWindow::Services{&targets, &bookletDialogs})) {
+  }
 
   QAction* menuEntry(const char* name) const {
     return testsupport::child<QAction>(window.get(), name);

@@ -35,9 +35,8 @@ QStringList reversed(QStringList list) {
 TEST_F(BookletWindowTest, TheTwoEntriesFollowPrintThisPageAndOpenOneWindow) {
   QStringList captions;
   for (QAction* action : window->menuBar()->actions()) captions << action->text();
-  EXPECT_EQ(captions.mid(0, 7),
-            QStringList({"Load Text File", "Print This Page", "Print Booklet…", "Save as PDF…",
-                         "Edit Pages", "Help", "About"}));
+  EXPECT_EQ(captions.mid(0, 7), QStringList({"Load Text File", "Print This Page", "Print Booklet…",
+                                             "Save as PDF…", "Edit Pages", "Help", "About"}));
   BookletWindow& first = booklet();
   EXPECT_TRUE(first.isVisible());
   first.showMinimized();
@@ -197,7 +196,8 @@ TEST_F(BookletWindowTest, EachFailureIsShownAndNothingIsSaidToBePrinted) {
 TEST_F(BookletWindowTest, APausedPrinterTakesTheJobAndTheWindowSaysItWaits) {
   loadBook("Hello\n");
   control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
-  targets.statusNote = "The printer \"Duplex\" is paused: the job waits in its queue until it is resumed";
+  targets.statusNote =
+      "The printer \"Duplex\" is paused: the job waits in its queue until it is resumed";
   click("cmdPrint");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, targets.statusNote + ".");
@@ -213,7 +213,8 @@ TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
     if (text == "Page  5") {
       EXPECT_TRUE(window.isBusy());
       EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());
-      QMetaObject::invokeMethod(control<QPushButton>("cmdCancelJob"), "click", Qt::QueuedConnection);
+      QMetaObject::invokeMethod(control<QPushButton>("cmdCancelJob"), "click",
+                                Qt::QueuedConnection);
     }
   };
   click("cmdPrint");
@@ -237,9 +238,9 @@ TEST_F(BookletWindowTest, ABookSavedWhileItPrintsAbandonsTheJob) {
   };
   click("cmdPrint");
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "Nothing was printed: \"" + book + "\" changed while it was printed; the booklet was "
-            "abandoned.");
+  EXPECT_EQ(dialogs.messages[0].text, "Nothing was printed: \"" + book +
+                                          "\" changed while it was printed; the booklet was "
+                                          "abandoned.");
   EXPECT_EQ(targets.jobs[0].record->printed().constLast(), "KillDoc");
 }
 
@@ -393,8 +394,8 @@ TEST_F(BookletWindowTest, ThePreviewIsThePdfPageAsPdftoppmRendersIt) {
   BookletWindow& window = booklet();
   control<QComboBox>("cboPaper")->setCurrentText("Letter");
   const QString pdf = QString::fromStdString((dir.path() / "book.pdf").string());
-  const auto made = testsupport::runProcess(
-      FOLIORA_PRINT_PATH, {book, "--pdf", pdf, "--paper", "Letter"});
+  const auto made =
+      testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--pdf", pdf, "--paper", "Letter"});
   ASSERT_EQ(made.status, 0) << made.err.toStdString();
 
   // Sheet 2 is the third and fourth page of the PDF.
@@ -402,8 +403,8 @@ TEST_F(BookletWindowTest, ThePreviewIsThePdfPageAsPdftoppmRendersIt) {
   const QList<QImage> preview = window.sheetImages(2, kDpi);
   ASSERT_EQ(preview.size(), 2);
   const QString prefix = QString::fromStdString((dir.path() / "page").string());
-  testsupport::runProcess("pdftoppm", {"-r", QString::number(kDpi), "-f", "3", "-l", "4", "-png",
-                                       pdf, prefix});
+  testsupport::runProcess("pdftoppm",
+                          {"-r", QString::number(kDpi), "-f", "3", "-l", "4", "-png", pdf, prefix});
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side == 0 ? "front" : "back");
     const QImage reference(prefix + QStringLiteral("-%1.png").arg(3 + side));

@@ -116,8 +116,9 @@ TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
 
 TEST_F(BookletPdf, SheetsPrintsBothSidesOfTheChosenSheetsAlone) {
   // 280 lines fill nine pages: twelve pages, three sheets.
-  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(280)),
-                                                        "--pdf", path("out.pdf"), "--sheets", "2-3"});
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH,
+          {book(testsupport::numberedLines(280)), "--pdf", path("out.pdf"), "--sheets", "2-3"});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
   const PdfText pdf = readPdf(path("out.pdf"));
   EXPECT_EQ(headersOn(pdf, 1), QStringList({"10", "3"}));
