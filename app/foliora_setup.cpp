@@ -60,8 +60,13 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
         return editor;
       }),
       FolioraHelp_([this] {
-        return new FolioraHelp([this] { return helpTextPath(); },
-                               [this] { FolioraHelpEdit_.show(); });
+        return new FolioraHelp(
+            dialogs_,
+            [this] {
+              return textfile::programFilePlaces(txtThisPath_,
+                                                 QString::fromLatin1(textfile::kHelpFileName));
+            },
+            [this] { FolioraHelpEdit_.show(); });
       }),
       FolioraBooklet_([this, booklet] {
         return new BookletWindow(book_, dialogs_, booklet, [this](int sheets) {
@@ -240,7 +245,11 @@ void FolioraSetup::showPages() {
   // Only what changed is written: a command that leaves the page as it was keeps the
   // field's caret and selection and the lists' selected rows.
   const QString page = QString::fromStdString(book_.pageField());
-  if (txtThisPage->text() != page) txtThisPage->setText(page);
+  if (txtThisPage->text() != page) {
+    txtThisPage->setText(page);
+    // A value too long for the field shows its start, where its sign and first digits are.
+    txtThisPage->setCursorPosition(0);
+  }
   for (int side = 0; side < 2; ++side) {
     QStringList rows;
     for (const booklet::Entry& entry : book_.pageList(static_cast<booklet::Side>(side))) {
@@ -285,7 +294,7 @@ void FolioraSetup::printThisPage() {
         this,
         cut == 1 ? tr("1 line is wider than its column and will be cut at its edge.")
                  : tr("%1 lines are wider than their column and will be cut at its edge.").arg(cut),
-        {}, toolkit::kExclamation);
+        {}, toolkit::kExclamation, toolkit::DefaultAnswer::Ok);
     if (!goOn) {
       printer->KillDoc();
       return;

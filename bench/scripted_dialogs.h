@@ -14,8 +14,10 @@ class ScriptedDialogs : public toolkit::Dialogs {
   std::optional<QString> chooseFileToOpen(QWidget*, const QString&, const QString&) override {
     return path_;
   }
-  bool askOkCancel(QWidget*, const QString&, const QString&, int) override { return true; }
-  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&) override {
+  bool askOkCancel(QWidget*, const QString&, const QString&, int, toolkit::DefaultAnswer) override {
+    return true;
+  }
+  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString&, const QString&) override {
     return toolkit::UnsavedChoice::Discard;
   }
   int messages = 0;

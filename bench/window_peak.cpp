@@ -1,5 +1,6 @@
-// Loads one book into the main window, shows it, scrolls its book line list from top to
-// bottom and through every page, and prints the peak resident memory of the process.
+// Loads one book into the main window (LOADS times in a row, once unless given), shows it,
+// scrolls its book line list from top to bottom and through every page, and prints the peak
+// resident memory of the process.
 #include <sys/resource.h>
 
 #include <QAbstractItemView>
@@ -7,23 +8,27 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/foliora_setup.h"
 #include "bench/scripted_dialogs.h"
 #include "toolkit/clock.h"
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: window_peak BOOK\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: window_peak BOOK [LOADS]\n");
     return 2;
   }
+  const int loads = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   bench::ScriptedDialogs dialogs(QString::fromLocal8Bit(argv[1]));
   FolioraSetup window(dialogs, toolkit::systemClock());
   window.show();
-  window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
-  QApplication::processEvents();
+  for (int load = 0; load < loads; ++load) {
+    window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
+    QApplication::processEvents();
+  }
   if (dialogs.messages) {
     std::fprintf(stderr, "window_peak: the book did not load\n");
     return 1;

@@ -47,8 +47,9 @@ class BookFile::Scanner {
  public:
   explicit Scanner(BookFile& book) : book_(book) { book_.pages_.emplace_back(); }
 
-  // Takes the line that lies at start … end of the file.
-  void line(std::uint64_t start, std::uint64_t end, int first, int beforeLast, int last) {
+  // Takes the line that lies at start … end of the file, its line end reaching to next.
+  void line(std::uint64_t start, std::uint64_t end, std::uint64_t next, int first,
+            int beforeLast, int last) {
     if (breakPending_) {
       // The page break fills its page only when more text follows; its page closes.
       breakPending_ = false;
@@ -57,11 +58,11 @@ class BookFile::Scanner {
     if (firstLine_) {
       // The first line is text whatever it holds.
       firstLine_ = false;
-      addRow(start, end);
+      addRow(start, next);
       return;
     }
     if (first != '#') {
-      addRow(start, end);
+      addRow(start, next);
       if (rowsOnPage_ == kTextRows) closePage();
       return;
     }
@@ -77,11 +78,10 @@ class BookFile::Scanner {
   }
 
  private:
-  void addRow(std::uint64_t start, std::uint64_t end) {
+  void addRow(std::uint64_t start, std::uint64_t next) {
     Page& page = book_.pages_.back();
-    if (page.rows == 0) page.start = static_cast<std::uint32_t>(start);
-    page.end = static_cast<std::uint32_t>(end);
-    ++page.rows;
+    if (page.start == page.end) page.start = static_cast<std::uint32_t>(start);
+    page.end = static_cast<std::uint32_t>(next);
     ++rowsOnPage_;
   }
 
@@ -143,8 +143,6 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
           last = static_cast<unsigned char>(data[endAt - 1]);
         }
         if (endAt == size) break;  // the line goes on in the next chunk
-        scanner.line(lineStart, offset + endAt, first, beforeLast, last);
-        first = beforeLast = last = -1;
         at = endAt + 1;
         if (data[endAt] == '\r') {
           if (at < size && data[at] == '\n') {
@@ -153,12 +151,16 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
             crEnded = true;
           }
         }
+        scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last);
+        first = beforeLast = last = -1;
         lineStart = offset + at;
       }
       offset += size;
     }
     // A last line without a line end still counts; an empty file is one empty line.
-    if (lineStart < offset || offset == 0) scanner.line(lineStart, offset, first, beforeLast, last);
+    if (lineStart < offset || offset == 0) {
+      scanner.line(lineStart, offset, offset, first, beforeLast, last);
+    }
     scanner.finish();
     book->size_ = offset;
   } catch (const std::bad_alloc&) {
@@ -192,7 +194,7 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
   auto rows = std::make_shared<PageRows>();
   if (page < 0 || page >= openPages()) return rows;
   const Page& where = pages_[static_cast<std::size_t>(page)];
-  if (where.rows == 0) return rows;
+  if (where.start == where.end) return rows;
   rows->bytes.resize(where.end - where.start);
   rows->bytes.resize(static_cast<std::size_t>(
       std::max<ssize_t>(0, readAt(fd_, rows->bytes.data(), rows->bytes.size(), where.start))));
@@ -200,13 +202,11 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
   // The file's first line is text whatever it holds; other lines that begin with "#" are
   // the comments and page breaks between the rows.
   bool firstOfFile = where.start == 0;
-  while (reader.hasMore() && rows->rows.size() < where.rows) {
+  while (reader.hasMore() && rows->rows.size() < static_cast<std::size_t>(kTextRows)) {
     const std::string_view line = reader.next();
     if (firstOfFile || !isComment(line)) rows->rows.push_back(line);
     firstOfFile = false;
   }
-  // An empty last row ends the range without a line end of its own.
-  rows->rows.resize(where.rows);
   return rows;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct PageRows {
 };
 
 // A book file laid out into pages without keeping its text: what stays in memory is where
-// each page's text rows lie in the file (twelve bytes a page) and the few pages read last.
+// each page's text rows lie in the file (eight bytes a page) and the few pages read last.
 // The file stays open, so a book renamed or deleted meanwhile still reads as it was laid out.
 //
 //   auto opened = BookFile::open(path);               // the file, or why it cannot be read
@@ -49,10 +50,11 @@ class BookFile {
   bool changedOnDisk() const;
 
  private:
+  // Where a page's text rows lie: from its first row to the end of its last row's line end,
+  // with any comments and page breaks between them. A page of no text rows has an empty range.
   struct Page {
-    std::uint32_t start = 0;  // where its first text row begins
-    std::uint32_t end = 0;    // where its last text row's text ends
-    std::uint8_t rows = 0;    // text rows it takes from the file
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
   };
   class Scanner;
 
@@ -66,7 +68,7 @@ class BookFile {
   std::uint64_t size_ = 0;
   std::int64_t modifiedSeconds_ = 0;
   long modifiedNanoseconds_ = 0;
-  std::vector<Page> pages_;
+  std::deque<Page> pages_;  // grown in blocks: a book may have millions of pages
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
   // again and again.

@@ -3,16 +3,20 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "booklet/book.h"
 #include "booklet/file_bytes.h"
+#include "editors/text_edit_window.h"
 #include "textfile/entry_text.h"
 #include "toolkit/activation_tracker.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
 
-FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<void()> editHelp)
-    : helpFilePath_(std::move(helpFilePath)) {
+FolioraHelp::FolioraHelp(toolkit::Dialogs& dialogs, std::function<QStringList()> helpFilePlaces,
+                         std::function<void()> editHelp)
+    : dialogs_(dialogs), helpFilePlaces_(std::move(helpFilePlaces)) {
   setObjectName(QStringLiteral("FolioraHelp"));
   toolkit::setUpFixedWindow(this, QStringLiteral("Foliora Help"), 9870, 5640);
 
@@ -34,8 +38,20 @@ FolioraHelp::FolioraHelp(std::function<QString()> helpFilePath, std::function<vo
 
 void FolioraHelp::activate() {
   lstHelp->clear();
-  const std::string path = helpFilePath_().toStdString();
-  if (!QFileInfo::exists(QString::fromStdString(path))) return;
+  const QStringList places = helpFilePlaces_();
+  const auto found = std::find_if(places.begin(), places.end(),
+                                  [](const QString& place) { return QFileInfo::exists(place); });
+  if (found == places.end()) {
+    lstHelp->addItem(tr("No help file was found. Looked for:"));
+    for (const QString& place : places) lstHelp->addItem(QStringLiteral("  ") + place);
+    return;
+  }
+  if (QFileInfo(*found).isFile() && QFileInfo(*found).size() > TextEditWindow::kSizeLimit) {
+    dialogs_.showMessage(this, QString::fromLatin1(TextEditWindow::kTooLargeMessage),
+                         QString::fromLatin1(toolkit::kProgramTitle), toolkit::kOkOnly);
+    return;
+  }
+  const std::string path = found->toStdString();
   std::string bytes;
   if (const auto reason = booklet::readFileBytes(path, bytes)) {
     lstHelp->addItem(QString::fromStdString(booklet::LoadFailure{path, *reason}.message()));

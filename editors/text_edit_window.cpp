@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 
 #include "booklet/book.h"
 #include "booklet/file_bytes.h"
@@ -17,6 +21,15 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
 #include "toolkit/window_setup.h"
+
+namespace {
+
+// Marks, by its place in the text, a stand-in that the editor put in for a character the
+// text box cannot hold; the same symbol typed or pasted by the user carries no mark and is
+// saved as itself.
+constexpr int kStandInMark = QTextFormat::UserProperty + 1;
+
+}  // namespace
 
 const EditorConfig kBookTextEditor = {"FolioraTextEdit",
                                       "Foliora Text Edit",
@@ -71,6 +84,8 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, cmdSave, &QPushButton::click);
 
+  keepTypingFreeOfStandInMarks();
+
   lblCurrentFile = new QLabel(this);
   lblCurrentFile->setObjectName(QStringLiteral("lblCurrentFile"));
   lblCurrentFile->hide();
@@ -84,7 +99,7 @@ bool TextEditWindow::hasUnsavedChanges() const { return TextDisplay->document()-
 
 bool TextEditWindow::setCurrentFile(const QString& path) {
   if (path == currentFile_) return true;
-  if (!settleUnsavedChanges()) return false;
+  if (!settleUnsavedChanges(tr("opening \"%1\"").arg(QFileInfo(path).fileName()))) return false;
   currentFile_ = path;
   lblCurrentFile->setText(path);
   // The text belongs to the old file: the next activation must read the new one.
@@ -93,10 +108,10 @@ bool TextEditWindow::setCurrentFile(const QString& path) {
   return true;
 }
 
-bool TextEditWindow::settleUnsavedChanges() {
+bool TextEditWindow::settleUnsavedChanges(const QString& before) {
   if (!hasUnsavedChanges()) return true;
   switch (dialogs_.askAboutUnsavedChanges(
-      this, QStringLiteral("\"%1\"").arg(QFileInfo(currentFile_).fileName()))) {
+      this, QStringLiteral("\"%1\"").arg(QFileInfo(currentFile_).fileName()), before)) {
     case toolkit::UnsavedChoice::Save:
       return save();
     case toolkit::UnsavedChoice::Discard:
@@ -110,7 +125,7 @@ bool TextEditWindow::settleUnsavedChanges() {
 
 void TextEditWindow::activate() {
   if (pathOnActivation_) setCurrentFile(pathOnActivation_());
-  setWindowTitle(QString::fromLatin1(config_.caption) + QStringLiteral("  ") + currentFile_);
+  showEditingCaption();
   // Typing not saved yet is kept; everything else is read again from the file.
   if (hasUnsavedChanges()) return;
   load();
@@ -122,8 +137,8 @@ void TextEditWindow::load() {
   if (info.isFile() && info.size() > kSizeLimit) {
     // Nothing of the refused file can be edited, so no typing can be lost with it.
     showFileText({}, FileState::TooLarge);
-    dialogs_.showMessage(this, QStringLiteral("The file is too large to open."),
-                         QStringLiteral("Foliora"), toolkit::kOkOnly);
+    dialogs_.showMessage(this, QString::fromLatin1(kTooLargeMessage),
+                         QString::fromLatin1(toolkit::kProgramTitle), toolkit::kOkOnly);
     return;
   }
   std::string bytes;
@@ -138,7 +153,7 @@ void TextEditWindow::load() {
   }
   file_ = textfile::EditedTextFile(std::move(bytes));
   savedAtRead_ = source == currentFile_ ? std::optional(file_.bytesRead()) : currentFileBytes();
-  showFileText(file_.shownLines(), FileState::Read);
+  showFileText(file_.lines(), FileState::Read);
 }
 
 std::optional<std::string> TextEditWindow::currentFileBytes() const {
@@ -150,15 +165,60 @@ std::optional<std::string> TextEditWindow::currentFileBytes() const {
 void TextEditWindow::showFileText(const QStringList& lines, FileState state) {
   state_ = state;
   TextDisplay->setReadOnly(state == FileState::TooLarge);
-  TextDisplay->setPlainText(lines.join(QLatin1Char('\n')));
-  TextDisplay->document()->setModified(false);
+  QTextDocument* document = TextDisplay->document();
+  // Marking the stand-ins is part of showing the file, not an edit to undo.
+  document->setUndoRedoEnabled(false);
+  QStringList shown;
+  shown.reserve(lines.size());
+  for (const QString& line : lines) shown << textfile::withStandIns(line);
+  TextDisplay->setPlainText(shown.join(QLatin1Char('\n')));
+  QTextCharFormat mark;
+  mark.setProperty(kStandInMark, true);
+  QTextBlock block = document->begin();
+  for (qsizetype i = 0; i < lines.size() && block.isValid(); ++i, block = block.next()) {
+    // Each line keeps its identity in its block, whatever happens to the lines around it.
+    block.setUserState(int(i));
+    if (shown[i] == lines[i]) continue;
+    for (qsizetype k = 0; k < shown[i].size(); ++k) {
+      if (shown[i][k] == lines[i][k]) continue;
+      QTextCursor cursor(document);
+      cursor.setPosition(block.position() + int(k));
+      cursor.setPosition(block.position() + int(k) + 1, QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(mark);
+    }
+  }
+  document->setUndoRedoEnabled(true);
+  document->setModified(false);
 }
 
-QStringList TextEditWindow::shownLines() const {
+void TextEditWindow::keepTypingFreeOfStandInMarks() {
+  // Typed text takes the format of the character before it; after a stand-in that would
+  // carry the mark, so the cursor drops it wherever it comes to rest.
+  connect(TextDisplay, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (!TextDisplay->textCursor().hasSelection() &&
+        TextDisplay->currentCharFormat().hasProperty(kStandInMark)) {
+      TextDisplay->setCurrentCharFormat(QTextCharFormat());
+    }
+  });
+}
+
+std::vector<textfile::EditedLine> TextEditWindow::editedLines() const {
   // The blocks hold the lines as typed; the plain text would turn no-break spaces into spaces.
-  QStringList lines;
+  std::vector<textfile::EditedLine> lines;
+  QSet<int> origins;
   for (QTextBlock block = TextDisplay->document()->begin(); block.isValid(); block = block.next()) {
-    lines << block.text();
+    QString text = block.text();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().hasProperty(kStandInMark)) continue;
+      text.replace(fragment.position() - block.position(), fragment.length(),
+                   textfile::withoutStandIns(fragment.text()));
+    }
+    // A block copied from another keeps no claim on the line the first one grew from.
+    int origin = block.userState();
+    if (origin >= 0 && origins.contains(origin)) origin = -1;
+    origins.insert(origin);
+    lines.push_back({std::move(text), origin});
   }
   return lines;
 }
@@ -166,12 +226,12 @@ QStringList TextEditWindow::shownLines() const {
 bool TextEditWindow::save() {
   switch (state_) {
     case FileState::TooLarge:
-      report(tr("Nothing was saved: the file is too large to open."));
+      refuseSave(tr("Nothing was saved: the file is too large to open."));
       return false;
     case FileState::Unreadable:
     case FileState::NotRead:
       if (!hasUnsavedChanges()) {
-        report(
+        refuseSave(
             tr("Nothing was saved: \"%1\" could not be read (%2).").arg(currentFile_, unreadable_));
         return false;
       }
@@ -179,24 +239,32 @@ bool TextEditWindow::save() {
     case FileState::Read:
       break;
   }
-  textfile::EditedBytes edited = file_.bytesFor(shownLines());
+  textfile::EditedBytes edited = file_.bytesFor(editedLines());
   if (edited.unwritable) {
-    report(edited.unwritable->message());
+    refuseSave(edited.unwritable->message());
     return false;
   }
-  if (!changedOnDiskIsToBeReplaced()) return false;
+  if (!changedOnDiskIsToBeReplaced()) {
+    showEditingCaption();
+    return false;
+  }
   std::string notice;
   if (const auto failure =
           textfile::writeUserFile(currentFile_.toStdString(), edited.bytes, &notice)) {
-    report(QString::fromStdString(*failure));
+    refuseSave(QString::fromStdString(*failure));
     return false;
   }
   // Saved; the user still has to hear of the old content an earlier, cut-off save kept.
   if (!notice.empty()) report(QString::fromStdString(notice));
-  // What was written is now what was read: the next save compares with it.
+  // What was written is now what was read: the next save compares with it, and each block
+  // now grows from the line it was written as.
   savedAtRead_ = edited.bytes;
   file_ = textfile::EditedTextFile(std::move(edited.bytes));
   state_ = FileState::Read;
+  int line = 0;
+  for (QTextBlock block = TextDisplay->document()->begin(); block.isValid(); block = block.next()) {
+    block.setUserState(line++);
+  }
   TextDisplay->document()->setModified(false);
   setWindowTitle(QString::fromLatin1(config_.caption) + QLatin1Char(' ') + currentFile_ +
                  QStringLiteral(" - Saved ") + toolkit::timeStamp(clock_.currentTime()));
@@ -205,12 +273,26 @@ bool TextEditWindow::save() {
 }
 
 bool TextEditWindow::changedOnDiskIsToBeReplaced() {
-  return currentFileBytes() == savedAtRead_ ||
-         dialogs_.askOkCancel(this,
-                              tr("\"%1\" has changed on disk since it was read. Replace it with "
-                                 "the text in this window?")
-                                  .arg(currentFile_),
-                              {}, toolkit::kExclamation);
+  const std::optional<std::string> onDisk = currentFileBytes();
+  if (onDisk == savedAtRead_) return true;
+  const QString question =
+      savedAtRead_ && !QFileInfo::exists(currentFile_)
+          ? tr("\"%1\" was deleted since it was read. Write the text in this window to it "
+               "again?")
+          : tr("\"%1\" has changed on disk since it was read. Replace it with the text in "
+               "this window?");
+  // Enter keeps the other program's version: replacing it takes a deliberate OK.
+  return dialogs_.askOkCancel(this, question.arg(currentFile_), {}, toolkit::kExclamation,
+                              toolkit::DefaultAnswer::Cancel);
+}
+
+void TextEditWindow::showEditingCaption() {
+  setWindowTitle(QString::fromLatin1(config_.caption) + QStringLiteral("  ") + currentFile_);
+}
+
+void TextEditWindow::refuseSave(const QString& why) {
+  showEditingCaption();
+  report(why);
 }
 
 void TextEditWindow::report(const QString& text) {

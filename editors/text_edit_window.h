@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "textfile/edited_text_file.h"
 
@@ -42,6 +43,8 @@ class TextEditWindow : public QWidget {
  public:
   // Files larger than this many bytes are refused.
   static constexpr qint64 kSizeLimit = 65000;
+  // What a refused file is told with.
+  static constexpr char kTooLargeMessage[] = "The file is too large to open.";
 
   // pathOnActivation, when given, names the file again on every activation (the help
   // editor's); afterSave runs after each good save (the book editor's new layout).
@@ -74,7 +77,7 @@ class TextEditWindow : public QWidget {
 
   // Asks what to do with unsaved changes before the window goes away; returns false when
   // the user chose to stay.
-  bool settleUnsavedChanges();
+  bool settleUnsavedChanges() { return settleUnsavedChanges(tr("closing")); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,11 +86,16 @@ class TextEditWindow : public QWidget {
   // What the text box holds of the current file.
   enum class FileState { NotRead, Read, Unreadable, TooLarge };
 
+  bool settleUnsavedChanges(const QString& before);
   void load();
   void showFileText(const QStringList& lines, FileState state);
-  QStringList shownLines() const;
+  std::vector<textfile::EditedLine> editedLines() const;
+  void keepTypingFreeOfStandInMarks();
   std::optional<std::string> currentFileBytes() const;
   bool changedOnDiskIsToBeReplaced();
+  void showEditingCaption();
+  // Says why nothing was saved; the caption no longer claims an earlier save.
+  void refuseSave(const QString& why);
   void report(const QString& text);
 
   const EditorConfig& config_;

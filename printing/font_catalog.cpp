@@ -14,6 +14,9 @@ constexpr int kNoFont = -1;
 constexpr int kInvisible = -2;  // control characters show nothing and take no room
 constexpr double kSlack = 1e-9;
 constexpr std::size_t kMarksPerCharacter = 4;
+// The most marks kept with their base in one cluster; further marks, which no text stacks
+// that high, make clusters of their own so that a line of marks costs no more than letters.
+constexpr std::size_t kMostMarksInACluster = 16;
 
 char32_t codePointAt(const char16_t* text, std::size_t length, std::size_t at, std::size_t& size) {
   const char16_t unit = text[at];
@@ -59,16 +62,16 @@ bool embeddable(FcPattern* font) {
 // Fontconfig's best faces for a family and weight, best first, optionally only those that
 // have a character. Calls use(file, index) until it returns true.
 template <typename Use>
-void eachCandidate(const QString& family, bool bold, char32_t needed, Use use) {
+void eachCandidate(const QString& family, bool bold, const std::u32string& needed, Use use) {
   FcPattern* pattern = FcPatternCreate();
   const QByteArray name = family.toUtf8();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  if (needed) {
+  if (!needed.empty()) {
     FcCharSet* chars = FcCharSetCreate();
-    FcCharSetAddChar(chars, needed);
+    for (const char32_t c : needed) FcCharSetAddChar(chars, c);
     FcPatternAddCharSet(pattern, FC_CHARSET, chars);
     FcCharSetDestroy(chars);
   }
@@ -84,10 +87,11 @@ void eachCandidate(const QString& family, bool bold, char32_t needed, Use use) {
       continue;
     }
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    if (needed) {
+    if (!needed.empty()) {
       FcCharSet* chars = nullptr;
       if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
-          !FcCharSetHasChar(chars, needed)) {
+          !std::all_of(needed.begin(), needed.end(),
+                       [chars](char32_t c) { return FcCharSetHasChar(chars, c); })) {
         continue;
       }
     }
@@ -120,7 +124,7 @@ int FontCatalog::typeface(const QString& family, bool bold) {
   const auto key = std::make_pair(family, bold);
   if (const auto found = typefaces_.find(key); found != typefaces_.end()) return found->second;
   int id = kNoFont;
-  eachCandidate(family, bold, 0, [&](const std::string& file, unsigned index) {
+  eachCandidate(family, bold, {}, [&](const std::string& file, unsigned index) {
     id = fontFile(file, index);
     return id != kNoFont;
   });
@@ -144,7 +148,7 @@ int FontCatalog::fallbackFor(char32_t c, int typeface) {
   }
   // Asking with the typeface's own family and weight puts faces like it first.
   const auto& [family, bold] = requests_[typeface];
-  eachCandidate(family, bold, c, [&](const std::string& file, unsigned index) {
+  eachCandidate(family, bold, std::u32string(1, c), [&](const std::string& file, unsigned index) {
     const int font = fontFile(file, index);
     std::uint32_t glyph;
     if (font == kNoFont || !fonts_[std::size_t(font)]->glyphOf(c, glyph)) return false;
@@ -168,6 +172,69 @@ int FontCatalog::fontFor(char32_t c, int typeface, int previous) {
     return previous;
   }
   return fallbackFor(c, typeface);
+}
+
+int FontCatalog::clusterFont(const std::u32string& cluster, int typeface) {
+  const auto hasAll = [&](int font) {
+    std::uint32_t glyph;
+    return std::all_of(cluster.begin(), cluster.end(),
+                       [&](char32_t c) { return fonts_[std::size_t(font)]->glyphOf(c, glyph); });
+  };
+  if (hasAll(typeface)) return typeface;
+  const auto key = std::make_pair(typeface, cluster);
+  if (const auto found = clusterFonts_.find(key); found != clusterFonts_.end()) {
+    return found->second;
+  }
+  int id = kNoFont;
+  for (const int font : fallbackFonts_) {
+    if (hasAll(font)) {
+      id = font;
+      break;
+    }
+  }
+  if (id == kNoFont) {
+    const auto& [family, bold] = requests_[typeface];
+    eachCandidate(family, bold, cluster, [&](const std::string& file, unsigned index) {
+      const int font = fontFile(file, index);
+      if (font == kNoFont || !hasAll(font)) return false;
+      id = font;
+      return true;
+    });
+    if (id != kNoFont &&
+        std::find(fallbackFonts_.begin(), fallbackFonts_.end(), id) == fallbackFonts_.end()) {
+      fallbackFonts_.push_back(id);
+    }
+  }
+  clusterFonts_.emplace(key, id);
+  return id;
+}
+
+int FontCatalog::clusterAt(const char16_t* text, std::size_t length, std::size_t from, int typeface,
+                           int previous, std::size_t& end, bool& shaped) {
+  std::size_t size = 1;
+  const char32_t base = codePointAt(text, length, from, size);
+  end = from + size;
+  shaped = needsShaping(base);
+  // Most characters carry no mark, and no mark lies below U+0300.
+  if (end >= length || text[end] < 0x300 || isMark(base) || isControl(base)) {
+    return fontFor(base, typeface, previous);
+  }
+  std::u32string cluster(1, base);
+  while (end < length && cluster.size() <= kMostMarksInACluster) {
+    const char32_t c = codePointAt(text, length, end, size);
+    if (!isMark(c)) break;
+    cluster += c;
+    end += size;
+  }
+  if (cluster.size() == 1) return fontFor(base, typeface, previous);
+  // A base and its marks come from one font that has them all, so that the marks are
+  // placed on their base by that font's own rules; only where no font has them all does
+  // each take the font that has it.
+  shaped = true;
+  const int font = clusterFont(cluster, typeface);
+  if (font != kNoFont) return font;
+  end = from + (base >= 0x10000 ? 2 : 1);
+  return fontFor(base, typeface, previous);
 }
 
 GlyphRun& FontCatalog::runFor(int font, LineLayout& out) {
@@ -242,11 +309,67 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
   }
 }
 
+const FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
+  if (ascii_.size() <= std::size_t(typeface)) ascii_.resize(std::size_t(typeface) + 1);
+  AsciiGlyphs& table = ascii_[std::size_t(typeface)];
+  if (table.known) return table;
+  table.known = true;
+  table.complete = true;
+  PdfFont& face = *fonts_[std::size_t(typeface)];
+  for (char16_t c = 0x20; c < 0x7f; ++c) {
+    std::uint32_t glyph = 0;
+    if (!face.glyphOf(c, glyph)) table.complete = false;
+    table.glyph[c] = glyph;
+    table.advance[c] = face.advanceOf(glyph);
+  }
+  return table;
+}
+
+// Lays out a line of printable ASCII characters that the typeface has, glyph by glyph from
+// a table, as the general way would lay it out; returns false, with nothing laid out or
+// marked as used, for any other line.
+bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_t length,
+                                  double size, double maxWidth, LineLayout& out) {
+  const AsciiGlyphs& table = asciiGlyphsOf(typeface);
+  if (!table.complete) return false;
+  PdfFont& face = *fonts_[std::size_t(typeface)];
+  const double scale = size / face.unitsPerEm();
+  GlyphRun& run = runFor(typeface, out);
+  std::size_t at = 0;
+  for (; at < length; ++at) {
+    const char16_t c = text[at];
+    if (c < 0x20 || c >= 0x7f) {
+      out.clear();
+      return false;
+    }
+    if (out.width >= maxWidth - kSlack) {
+      out.cut = true;
+      break;
+    }
+    run.glyphs.push_back({table.glyph[c], table.advance[c], 0});
+    out.width += table.advance[c] * scale;
+    if (out.width > maxWidth + kSlack) {
+      out.cut = true;
+      ++at;
+      break;
+    }
+  }
+  // A mark on the last letter that shows would have to come with it.
+  if (out.cut && at < length && text[at] >= 0x300) {
+    out.clear();
+    return false;
+  }
+  for (std::size_t i = 0; i < run.glyphs.size(); ++i) face.use(run.glyphs[i].glyph, text[i]);
+  if (run.glyphs.empty()) out.runCount = 0;
+  return true;
+}
+
 void FontCatalog::layOut(int typeface, const QString& line, double size, double maxWidth,
                          LineLayout& out) {
   out.clear();
   const auto* text = reinterpret_cast<const char16_t*>(line.utf16());
   const std::size_t length = std::size_t(line.size());
+  if (layOutPlainLine(typeface, text, length, size, maxWidth, out)) return;
   const bool bounded = maxWidth < std::numeric_limits<double>::max();
   // Marks take no room of their own, so a line of nothing but marks would never reach the
   // edge: past a few marks to each character that can show, the rest cannot show either.
@@ -263,17 +386,22 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     // its size, so this many characters more always reach past the edge.
     const std::size_t room =
         bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : length;
-    std::size_t size1 = 1;
-    const int font = fontFor(codePointAt(text, length, at, size1), typeface, previous);
-    bool shaped = needsShaping(codePointAt(text, length, at, size1));
-    std::size_t end = at + size1;
-    while (end < length) {
-      std::size_t next = 1;
-      const char32_t c = codePointAt(text, length, end, next);
-      if (end - at >= room && (!isMark(c) || end >= limit)) break;
-      if (fontFor(c, typeface, font) != font) break;
-      shaped = shaped || needsShaping(c);
-      end += next;
+    std::size_t end = at;
+    bool shaped = false;
+    const int font = clusterAt(text, length, at, typeface, previous, end, shaped);
+    while (end < length && end - at < room && end < limit) {
+      // Most text is letters below the marks, each a cluster of its own: the quick way.
+      const char16_t unit = text[end];
+      if (unit >= 0x20 && unit < 0x7f && (end + 1 == length || text[end + 1] < 0x300)) {
+        if (fontFor(unit, typeface, font) != font) break;
+        ++end;
+        continue;
+      }
+      std::size_t next = end;
+      bool clusterShaped = false;
+      if (clusterAt(text, length, end, typeface, font, next, clusterShaped) != font) break;
+      shaped = shaped || clusterShaped;
+      end = next;
     }
     if (font == kNoFont) {
       // Shown as the typeface's empty box, and counted.

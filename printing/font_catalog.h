@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "printing/pdf_font.h"
@@ -63,6 +65,9 @@ class FontCatalog {
 
  private:
   int fontFor(char32_t c, int typeface, int previous);
+  int clusterFont(const std::u32string& cluster, int typeface);
+  int clusterAt(const char16_t* text, std::size_t length, std::size_t from, int typeface,
+                int previous, std::size_t& end, bool& shaped);
   int fallbackFor(char32_t c, int typeface);
   int fontFile(const std::string& file, unsigned index);
   void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
@@ -70,13 +75,27 @@ class FontCatalog {
   void addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
                  std::size_t to, double scale, double maxWidth, LineLayout& out);
   GlyphRun& runFor(int font, LineLayout& out);
+  bool layOutPlainLine(int typeface, const char16_t* text, std::size_t length, double size,
+                       double maxWidth, LineLayout& out);
+
+  // The glyphs of the printable ASCII characters in a typeface, looked up once: most lines
+  // of most books are nothing else.
+  struct AsciiGlyphs {
+    bool known = false;
+    bool complete = false;  // the typeface has every one of them
+    std::array<std::uint32_t, 128> glyph{};
+    std::array<std::int32_t, 128> advance{};
+  };
+  const AsciiGlyphs& asciiGlyphsOf(int typeface);
 
   std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
   std::map<std::pair<QString, bool>, int> typefaces_;
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
   std::map<std::pair<int, char32_t>, int> fallbacks_;
+  std::map<std::pair<int, std::u32string>, int> clusterFonts_;
   std::vector<int> fallbackFonts_;  // in the order they were first taken
+  std::vector<AsciiGlyphs> ascii_;  // by font
   hb_buffer_t* buffer_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,10 @@ class PdfDocument {
   QString error_;
   std::string buffer_;
   std::uint64_t written_ = 0;
-  std::vector<std::uint64_t> offsets_;  // by object number; 0 for object 0
-  std::vector<int> pages_;
+  // Grown in blocks, not by doubling: a book of a million sheet sides keeps two million
+  // offsets here, and a vector's spare half would cost as much again.
+  std::deque<std::uint64_t> offsets_;  // by object number; 0 for object 0
+  std::deque<int> pages_;
   std::vector<int> fontObjects_;  // by font of the catalog; 0 until used
   std::string content_;
   std::string compressed_;

@@ -104,6 +104,13 @@ void PdfFont::use(std::uint32_t glyph, const char16_t* text, std::size_t length)
   used_[glyph] = true;
   ++usedCount_;
   if (codes_[glyph] == 0 && nextCode_ <= 0xFFFF) codes_[glyph] = std::uint16_t(nextCode_++);
+  // A base with a stack of marks is one glyph's text; readers take a glyph's text only up
+  // to a short length, so a longer one keeps its start, never half a surrogate pair.
+  constexpr std::size_t kMostTextUnits = 32;
+  if (length > kMostTextUnits) {
+    length = kMostTextUnits;
+    if (text[length - 1] >= 0xD800 && text[length - 1] < 0xDC00) --length;
+  }
   if (length > 0) text_.emplace(glyph, std::u16string(text, length));
 }
 

@@ -21,7 +21,9 @@ constexpr int kRows = booklet::kRowsPerPage;
 QStringList decoded(std::span<const booklet::Entry> entries) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const booklet::Entry& entry : entries) texts << textfile::decodeText(entry.text());
+  for (const booklet::Entry& entry : entries) {
+    texts << textfile::withControlPictures(textfile::decodeText(entry.text()));
+  }
   return texts;
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "booklet/file_bytes.h"
@@ -12,47 +13,36 @@ namespace textfile {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-constexpr std::string_view kLineEnd = "\r\n";
 
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Returns the first character of text that has no Latin-1 byte, or 0 when all have one.
-char32_t firstBeyondLatin1(const QString& text) {
-  for (const char32_t c : text.toUcs4()) {
-    if (c > 0xff) return c;
-  }
-  return 0;
-}
-
-// Returns a surrogate without its partner, which UTF-8 cannot encode, or 0 when there is none.
-char32_t firstLoneSurrogate(const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      ++i;
-    } else if (c.isSurrogate()) {
-      return c.unicode();
-    }
-  }
-  return 0;
-}
-
 QString encodingName(TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Latin-1");
+  return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+}
+
+// The line end that follows a line read from text, or nothing at the end of the text.
+std::string_view lineEndAfter(std::string_view text, std::string_view line) {
+  const std::size_t at = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+  if (at >= text.size()) return {};
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return text.substr(at, 2);
+  return text.substr(at, 1);
 }
 
 }  // namespace
 
 QString UnwritableCharacter::message() const {
+  // A separator or a control character would break the message or vanish from it: it is
+  // named by the mark a list shows for it.
+  const QString shown = withControlPictures(withStandIns(QString::fromUcs4(&character, 1)));
   return QCoreApplication::translate(
              "EditedTextFile",
              "Nothing was saved: \"%1\" (U+%2) on line %3 cannot be written in %4, the "
              "encoding of that line.")
       .arg(
-          QString::fromUcs4(&character, 1),
+          shown,
           QStringLiteral("%1").arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')).toUpper())
       .arg(lineNumber)
       .arg(encodingName(encoding));
@@ -65,125 +55,116 @@ EditedTextFile::EditedTextFile(std::string bytes) : bytesRead_(std::move(bytes))
     rest.remove_prefix(kByteOrderMark.size());
   }
   int utf8Lines = 0;
-  int latin1Lines = 0;
+  int windowsLines = 0;
+  std::map<std::string_view, int> ends;
   booklet::LineReader reader(rest);
   while (reader.hasMore()) {
     const std::string_view bytes = reader.next();
+    const std::string_view end = lineEndAfter(rest, bytes);
     const TextEncoding encoding = detectEncoding(bytes);
-    if (!isAscii(bytes)) ++(encoding == TextEncoding::Utf8 ? utf8Lines : latin1Lines);
-    QString text = decodeText(bytes, encoding);
-    QString shown = withStandIns(text);
-    lines_.push_back({std::string(bytes), encoding, std::move(text), std::move(shown)});
+    if (!isAscii(bytes)) ++(encoding == TextEncoding::Utf8 ? utf8Lines : windowsLines);
+    if (!end.empty()) ++ends[end];
+    lines_.push_back({std::string(bytes), std::string(end), encoding, decodeText(bytes, encoding)});
   }
   // Plain ASCII lines read the same either way, so only the others tell the file's encoding.
-  mostLines_ = latin1Lines > utf8Lines ? TextEncoding::Latin1 : TextEncoding::Utf8;
+  mostLines_ = windowsLines > utf8Lines ? TextEncoding::Windows1252 : TextEncoding::Utf8;
+  // CR LF wins a tie, and stands where the file has no line end yet.
+  int mostEndCount = 0;
+  for (const std::string_view end :
+       {std::string_view("\r\n"), std::string_view("\n"), std::string_view("\r")}) {
+    if (ends[end] > mostEndCount) {
+      mostEndCount = ends[end];
+      mostEnds_ = end;
+    }
+  }
+  lastEndMissing_ = !lines_.empty() && lines_.back().end.empty();
 }
 
-QStringList EditedTextFile::shownLines() const {
-  QStringList shown;
-  shown.reserve(static_cast<qsizetype>(lines_.size()));
-  for (const Line& line : lines_) shown << line.shown;
-  return shown;
+QStringList EditedTextFile::lines() const {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(lines_.size()));
+  for (const Line& line : lines_) texts << line.text;
+  return texts;
 }
 
-EditedBytes EditedTextFile::bytesFor(const QStringList& shown) const {
+EditedBytes EditedTextFile::bytesFor(const std::vector<EditedLine>& edited) const {
   EditedBytes result;
   if (byteOrderMark_) result.bytes = kByteOrderMark;
   // A text box always holds at least one line: left empty, it stands for an empty file.
-  if (lines_.empty() && shown.size() == 1 && shown.front().isEmpty()) return result;
+  if (lines_.empty() && edited.size() == 1 && edited.front().text.isEmpty()) return result;
 
-  // Lines that still show as they were read keep their bytes. The lines before and after
-  // the edited stretch pair up in place; inside it, a shown line takes an unused read line
-  // of the same text, and the changed lines pair with the leftover read lines in order.
+  // Each edited line finds the read line it keeps the bytes of, surest first: the line it
+  // grew from, still holding its text; then, for a line whose origin is lost or changed
+  // (a line split off, a line pasted back), a read line of the same text that no other line
+  // kept; a changed line last takes the line it grew from for its encoding alone.
   const std::size_t read = lines_.size();
-  const std::size_t now = static_cast<std::size_t>(shown.size());
-  std::size_t head = 0;
-  while (head < read && head < now && lines_[head].shown == shown[qsizetype(head)]) ++head;
-  std::size_t tail = 0;
-  while (tail < read - head && tail < now - head &&
-         lines_[read - 1 - tail].shown == shown[qsizetype(now - 1 - tail)]) {
-    ++tail;
-  }
-  QHash<QString, std::deque<std::size_t>> unusedByText;
-  for (std::size_t i = head; i < read - tail; ++i) unusedByText[lines_[i].shown].push_back(i);
+  const std::size_t now = edited.size();
   std::vector<const Line*> source(now, nullptr);
   std::vector<bool> kept(now, false);
-  std::vector<bool> used(read, false);
+  std::vector<bool> claimed(read, false);
+  const auto origin = [&](std::size_t j) {
+    const int i = edited[j].readLine;
+    return i >= 0 && std::size_t(i) < read ? std::size_t(i) : read;
+  };
+  const auto claim = [&](std::size_t j, std::size_t i, bool keep) {
+    source[j] = &lines_[i];
+    kept[j] = keep;
+    claimed[i] = true;
+  };
   for (std::size_t j = 0; j < now; ++j) {
-    std::size_t i = read;
-    if (j < head) {
-      i = j;
-    } else if (j >= now - tail) {
-      i = read - (now - j);
-    } else if (auto found = unusedByText.find(shown[qsizetype(j)]);
-               found != unusedByText.end() && !found->empty()) {
-      i = found->front();
-      found->pop_front();
-    }
-    if (i < read) {
-      source[j] = &lines_[i];
-      kept[j] = true;
-      used[i] = true;
-    }
+    const std::size_t i = origin(j);
+    if (i < read && !claimed[i] && lines_[i].text == edited[j].text) claim(j, i, true);
   }
-  std::size_t leftover = head;
-  for (std::size_t j = head; j < now - tail; ++j) {
+  QHash<QString, std::deque<std::size_t>> unclaimedByText;
+  for (std::size_t i = 0; i < read; ++i) {
+    if (!claimed[i]) unclaimedByText[lines_[i].text].push_back(i);
+  }
+  for (std::size_t j = 0; j < now; ++j) {
     if (kept[j]) continue;
-    while (leftover < read - tail && used[leftover]) ++leftover;
-    if (leftover < read - tail) source[j] = &lines_[leftover++];
+    auto found = unclaimedByText.find(edited[j].text);
+    if (found == unclaimedByText.end()) continue;
+    while (!found->empty() && claimed[found->front()]) found->pop_front();
+    if (found->empty()) continue;
+    claim(j, found->front(), true);
+    found->pop_front();
+  }
+  for (std::size_t j = 0; j < now; ++j) {
+    const std::size_t i = origin(j);
+    if (!source[j] && i < read && !claimed[i]) claim(j, i, false);
   }
 
   for (std::size_t j = 0; j < now; ++j) {
+    const Line* was = source[j];
     if (kept[j]) {
-      result.bytes += source[j]->bytes;
-    } else if (auto unwritable = encodeChanged(shown[qsizetype(j)], source[j],
-                                               static_cast<int>(j) + 1, result.bytes)) {
+      result.bytes += was->bytes;
+    } else if (auto unwritable =
+                   encodeChanged(edited[j].text, was, static_cast<int>(j) + 1, result.bytes)) {
       return {{}, unwritable};
     }
-    result.bytes += kLineEnd;
+    if (j + 1 == now && lastEndMissing_) break;
+    result.bytes += kept[j] && !was->end.empty() ? was->end : mostEnds_;
   }
   return result;
 }
 
-std::optional<UnwritableCharacter> EditedTextFile::encodeChanged(const QString& shown,
+std::optional<UnwritableCharacter> EditedTextFile::encodeChanged(const QString& text,
                                                                  const Line* was, int lineNumber,
                                                                  std::string& bytes) const {
-  // The part of the line around the edit keeps the characters it was read with, so that a
-  // stand-in symbol that was in the file stays that symbol; only typed text loses stand-ins.
-  QString text;
-  if (was) {
-    const qsizetype limit = std::min(shown.size(), was->shown.size());
-    qsizetype before = 0;
-    while (before < limit && shown[before] == was->shown[before]) ++before;
-    qsizetype after = 0;
-    while (after < limit - before &&
-           shown[shown.size() - 1 - after] == was->shown[was->shown.size() - 1 - after]) {
-      ++after;
-    }
-    text = was->text.left(before) +
-           withoutStandIns(shown.mid(before, shown.size() - before - after)) +
-           was->text.right(after);
-  } else {
-    text = withoutStandIns(shown);
-  }
-
   const TextEncoding encoding = was ? was->encoding : mostLines_;
-  if (encoding == TextEncoding::Latin1) {
-    if (const char32_t beyond = firstBeyondLatin1(text)) {
-      return UnwritableCharacter{beyond, lineNumber, encoding};
-    }
-    const QByteArray latin1 = text.toLatin1();
-    // Latin-1 bytes that happen to be valid UTF-8 would read back as other characters.
-    const std::string_view view(latin1.constData(), static_cast<std::size_t>(latin1.size()));
-    if (isAscii(view) || detectEncoding(view) == TextEncoding::Latin1) {
-      bytes += view;
-      return std::nullopt;
-    }
+  char32_t beyond = 0;
+  const std::optional<QByteArray> encoded = encodeText(text, encoding, &beyond);
+  if (!encoded) return UnwritableCharacter{beyond, lineNumber, encoding};
+  const std::string_view view(encoded->constData(), static_cast<std::size_t>(encoded->size()));
+  // Windows-1252 bytes that happen to be valid UTF-8 would read back as other characters.
+  if (encoding == TextEncoding::Utf8 || isAscii(view) ||
+      detectEncoding(view) == TextEncoding::Windows1252) {
+    bytes += view;
+    return std::nullopt;
   }
-  if (const char32_t lone = firstLoneSurrogate(text)) {
-    return UnwritableCharacter{lone, lineNumber, TextEncoding::Utf8};
-  }
-  bytes += text.toUtf8().toStdString();
+  char32_t lone = 0;
+  const std::optional<QByteArray> utf8 = encodeText(text, TextEncoding::Utf8, &lone);
+  if (!utf8) return UnwritableCharacter{lone, lineNumber, TextEncoding::Utf8};
+  bytes += utf8->toStdString();
   return std::nullopt;
 }
 

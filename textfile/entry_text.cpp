@@ -20,6 +20,15 @@ constexpr std::array<std::pair<char16_t, char16_t>, 4> kStandIns = {{
     {u'\ufdd1', u'\u2327'},  // frame end: ⌧
 }};
 
+// The characters of the bytes 0x80 to 0x9F in Windows-1252; the five bytes it leaves
+// undefined read as in Latin-1.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,  // 0x98
+};
+
 }  // namespace
 
 QString withStandIns(QString text) {
@@ -33,13 +42,19 @@ QString withoutStandIns(QString text) {
 }
 
 TextEncoding detectEncoding(std::string_view bytes) {
-  return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8() ? TextEncoding::Utf8
-                                                                             : TextEncoding::Latin1;
+  return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8()
+             ? TextEncoding::Utf8
+             : TextEncoding::Windows1252;
 }
 
 QString decodeText(std::string_view bytes, TextEncoding encoding) {
   const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-  return encoding == TextEncoding::Utf8 ? QString::fromUtf8(view) : QString::fromLatin1(view);
+  if (encoding == TextEncoding::Utf8) return QString::fromUtf8(view);
+  QString text = QString::fromLatin1(view);
+  for (QChar& c : text) {
+    if (c.unicode() >= 0x80 && c.unicode() < 0xa0) c = QChar(kWindows1252High[c.unicode() - 0x80]);
+  }
+  return text;
 }
 
 QString decodeText(std::string_view bytes) {
@@ -55,14 +70,37 @@ QString decodeText(std::string_view bytes) {
   return decodeText(bytes, detectEncoding(bytes));
 }
 
+QString withControlPictures(QString text) {
+  const auto isControl = [](QChar c) {
+    return (c.unicode() < 0x20 && c != QLatin1Char('\t')) ||
+           (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+  };
+  // Most lines hold none: they are handed back as they are, without a copy.
+  if (std::none_of(text.cbegin(), text.cend(), isControl)) return text;
+  for (QChar& c : text) {
+    const char16_t code = c.unicode();
+    if (code == u'\t') continue;
+    if (code < 0x20) {
+      c = QChar(char16_t(0x2400 + code));
+    } else if (code == 0x7f) {
+      c = QChar(0x2421);
+    } else if (code >= 0x80 && code < 0xa0) {
+      c = QChar(0xfffd);
+    }
+  }
+  return text;
+}
+
 QString entryDisplayText(std::string_view bytes) {
   // Every character takes one to four bytes, so the bytes past four times the limit are
   // never shown; the encoding is still told from the whole entry, as decodeText tells it.
   constexpr std::size_t kMostBytesShown = 4 * kShownEntryCharacters;
-  if (bytes.size() <= kShownEntryCharacters) return expandTabs(withStandIns(decodeText(bytes)));
+  if (bytes.size() <= kShownEntryCharacters) {
+    return expandTabs(withControlPictures(withStandIns(decodeText(bytes))));
+  }
   const TextEncoding encoding = detectEncoding(bytes);
   std::size_t end = std::min(bytes.size(), kMostBytesShown);
-  if (encoding == TextEncoding::Latin1) {
+  if (encoding == TextEncoding::Windows1252) {
     end = std::min<std::size_t>(end, kShownEntryCharacters);
   } else {
     // Counts characters by their first bytes; continuation bytes look like 10xxxxxx.
@@ -75,13 +113,48 @@ QString entryDisplayText(std::string_view bytes) {
       }
     }
   }
-  QString shown = expandTabs(withStandIns(decodeText(bytes.substr(0, end), encoding)));
+  QString shown =
+      expandTabs(withControlPictures(withStandIns(decodeText(bytes.substr(0, end), encoding))));
   if (end < bytes.size()) shown += QChar(0x2026);
   return shown;
 }
 
-QByteArray encodeText(const QString& text, TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 ? text.toUtf8() : text.toLatin1();
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding, char32_t* beyond) {
+  const auto refuse = [beyond](char32_t c) -> std::optional<QByteArray> {
+    if (beyond) *beyond = c;
+    return std::nullopt;
+  };
+  if (encoding == TextEncoding::Utf8) {
+    // A surrogate without its partner has no UTF-8 form at all.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        ++i;
+      } else if (text[i].isSurrogate()) {
+        return refuse(text[i].unicode());
+      }
+    }
+    return text.toUtf8();
+  }
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) {
+      bytes.append(char(c));
+      continue;
+    }
+    // The table maps each byte 0x80 to 0x9F to one character, the undefined five to themselves.
+    const auto* found = std::find(kWindows1252High.begin(), kWindows1252High.end(), c);
+    if (found != kWindows1252High.end()) {
+      bytes.append(char(0x80 + (found - kWindows1252High.begin())));
+      continue;
+    }
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      return refuse(QChar::surrogateToUcs4(text[i], text[i + 1]));
+    }
+    return refuse(c);
+  }
+  return bytes;
 }
 
 QString expandTabs(const QString& text) {

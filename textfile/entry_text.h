@@ -2,17 +2,20 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace textfile {
 
-// How the bytes of a text file are read: UTF-8 when they are valid UTF-8, Latin-1 otherwise.
-enum class TextEncoding { Utf8, Latin1 };
+// How the bytes of a line are read: UTF-8 when they are valid UTF-8, Windows-1252 otherwise
+// (Latin-1 for the five bytes Windows-1252 leaves undefined, so every byte reads as one
+// character and back).
+enum class TextEncoding { Utf8, Windows1252 };
 
 // Tells which encoding reads the bytes without loss.
 TextEncoding detectEncoding(std::string_view bytes);
 
-// Decodes bytes as UTF-8, or as Latin-1 where they are not valid UTF-8.
+// Decodes bytes as UTF-8, or as Windows-1252 where they are not valid UTF-8.
 QString decodeText(std::string_view bytes);
 
 // Decodes bytes in the given encoding.
@@ -29,13 +32,20 @@ QString withoutStandIns(QString text);
 // of a megabyte on every repaint would stall the window for seconds.
 inline constexpr std::size_t kShownEntryCharacters = 400;
 
+// Returns text with each control character but the tab shown as a visible mark: U+0000 to
+// U+001F and U+007F as their Control Pictures symbols, U+0080 to U+009F as U+FFFD. Lists and
+// print show control characters alike this way; each mark takes the place of one character.
+QString withControlPictures(QString text);
+
 // Returns an entry as a list shows it: decoded as decodeText does, cut after
-// kShownEntryCharacters characters with "…" where it goes on, with stand-ins and tabs
-// expanded.
+// kShownEntryCharacters characters with "…" where it goes on, with stand-ins, control
+// pictures and tabs expanded.
 QString entryDisplayText(std::string_view bytes);
 
-// Encodes text back into the bytes of the given encoding.
-QByteArray encodeText(const QString& text, TextEncoding encoding);
+// Encodes text back into the bytes of the given encoding; returns nothing, and the first
+// character it cannot hold in beyond, when the encoding has no byte for a character.
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding,
+                                     char32_t* beyond = nullptr);
 
 // The columns a tab stop comes every: a tab moves on to the next multiple of eight.
 inline constexpr int kTabColumns = 8;

@@ -13,13 +13,20 @@ QString installedFilesFolder() {
                          QStringLiteral("/../share/foliora"));
 }
 
+QStringList programFilePlaces(const QString& startDirectory, const QString& name,
+                              const QString& installedFolder) {
+  QStringList places{QDir(startDirectory).filePath(name)};
+  if (!installedFolder.isEmpty()) places << QDir(installedFolder).filePath(name);
+  return places;
+}
+
 QString programFilePath(const QString& startDirectory, const QString& name,
                         const QString& installedFolder) {
-  const QString inStartDirectory = QDir(startDirectory).filePath(name);
-  if (QFileInfo(inStartDirectory).isFile() || installedFolder.isEmpty()) return inStartDirectory;
-  const QString installed = QDir(installedFolder).filePath(name);
-  if (QFileInfo(installed).isFile()) return installed;
-  return inStartDirectory;
+  const QStringList places = programFilePlaces(startDirectory, name, installedFolder);
+  for (const QString& place : places) {
+    if (QFileInfo(place).isFile()) return place;
+  }
+  return places.front();
 }
 
 }  // namespace textfile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace textfile {
 
@@ -17,5 +18,10 @@ QString installedFilesFolder();
 // path, the place it was looked for first.
 QString programFilePath(const QString& startDirectory, const QString& name,
                         const QString& installedFolder = installedFilesFolder());
+
+// Returns the places programFilePath looks for `name`, in the order it looks: the start
+// directory, then the installed folder when there is one.
+QStringList programFilePlaces(const QString& startDirectory, const QString& name,
+                              const QString& installedFolder = installedFilesFolder());
 
 }  // namespace textfile

@@ -61,12 +61,17 @@ void QtDialogs::showMessage(QWidget* parent, const QString& text, const QString&
   makeMessageBox(parent, text, caption, style, QMessageBox::Ok)->exec();
 }
 
-bool QtDialogs::askOkCancel(QWidget* parent, const QString& text, const QString& caption,
-                            int style) {
-  const auto box =
-      makeMessageBox(parent, text, caption, style, QMessageBox::Ok | QMessageBox::Cancel);
-  box->setDefaultButton(QMessageBox::Ok);
-  return box->exec() == QMessageBox::Ok;
+std::unique_ptr<QMessageBox> makeOkCancelBox(QWidget* parent, const QString& text,
+                                             const QString& caption, int style,
+                                             DefaultAnswer defaultAnswer) {
+  auto box = makeMessageBox(parent, text, caption, style, QMessageBox::Ok | QMessageBox::Cancel);
+  box->setDefaultButton(defaultAnswer == DefaultAnswer::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
+  return box;
+}
+
+bool QtDialogs::askOkCancel(QWidget* parent, const QString& text, const QString& caption, int style,
+                            DefaultAnswer defaultAnswer) {
+  return makeOkCancelBox(parent, text, caption, style, defaultAnswer)->exec() == QMessageBox::Ok;
 }
 
 std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent, const QString& initialDirectory,
@@ -78,14 +83,21 @@ std::optional<QString> QtDialogs::chooseFileToOpen(QWidget* parent, const QStrin
   return dialog.selectedFiles().constFirst();
 }
 
-UnsavedChoice QtDialogs::askAboutUnsavedChanges(QWidget* parent, const QString& what) {
-  QMessageBox box(
+std::unique_ptr<QMessageBox> makeUnsavedChangesBox(QWidget* parent, const QString& what,
+                                                   const QString& before) {
+  auto box = std::make_unique<QMessageBox>(
       QMessageBox::Warning, captionOrTitle({}),
-      QCoreApplication::translate("Dialogs", "%1 has unsaved changes. Save them before closing?")
-          .arg(what),
+      QCoreApplication::translate("Dialogs", "%1 has unsaved changes. Save them before %2?")
+          .arg(what, before),
       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-  box.setDefaultButton(QMessageBox::Save);
-  switch (box.exec()) {
+  box->setTextFormat(Qt::PlainText);
+  box->setDefaultButton(QMessageBox::Save);
+  return box;
+}
+
+UnsavedChoice QtDialogs::askAboutUnsavedChanges(QWidget* parent, const QString& what,
+                                                const QString& before) {
+  switch (makeUnsavedChangesBox(parent, what, before)->exec()) {
     case QMessageBox::Save:
       return UnsavedChoice::Save;
     case QMessageBox::Discard:

@@ -150,10 +150,14 @@ TEST_F(LoadTextFile, ShowsTheBookAndItsFirstSheetSide) {
   EXPECT_EQ(right.mid(0, 4), QStringList({"Page  1", " ", "Hello", ""}));
 }
 
-TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseLatin1) {
-  loadBook("caf\xc3\xa9\r\ncaf\xe9\r\n");
+TEST_F(LoadTextFile, ShowsEntriesAsUtf8OrElseWindows1252WithControlsVisible) {
+  using namespace std::string_literals;
+  loadBook("caf\xc3\xa9\r\ncaf\xe9 \x93q\x94 \x96\r\nbell\x07 nul\x00|\xc2\x85\r\n"s);
   EXPECT_EQ(pageList(1)->item(2)->text(), QString::fromUtf8("café"));
-  EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café"));
+  EXPECT_EQ(pageList(1)->item(3)->text(), QString::fromUtf8("café \u201cq\u201d \u2013"));
+  EXPECT_EQ(pageList(1)->item(4)->text(), QString::fromUtf8("bell\u2407 nul\u2400|\ufffd"));
+  const QAbstractItemView* lines = control<QAbstractItemView>("LstText");
+  EXPECT_EQ(lines->model()->index(4, 0).data().toString(), pageList(1)->item(4)->text());
 }
 
 TEST_F(LoadTextFile, TabsStandAtMultiplesOfEightColumnsInBothViews) {
@@ -248,6 +252,15 @@ TEST_F(Navigation, SheetSideViewFollowsTheSheetsPerSignature) {
   EXPECT_EQ(headerOf(0), "Page  4");
   EXPECT_EQ(headerOf(1), "Page  5");
   EXPECT_EQ(window->book().sheetsPerSignature(), 0);
+}
+
+TEST_F(Navigation, LongValueWrittenToTheFieldShowsItsStart) {
+  loadBook(numberedLines(40));
+  typePage("-0.9999999999999");
+  click("cmdNextPage");
+  ASSERT_GT(pageField()->text().size(), 10);
+  EXPECT_TRUE(pageField()->text().startsWith("0."));
+  EXPECT_EQ(pageField()->cursorPosition(), 0);
 }
 
 TEST_F(Navigation, TypedPageTakesEffectOnAClickInTheField) {

@@ -36,11 +36,32 @@ TEST_F(Help, ViewerListsEveryLineOfTheHelpFile) {
   EXPECT_EQ(entriesOf(help), QStringList({"first", "", "third"}));
 }
 
-TEST_F(Help, MissingHelpFileShowsAnEmptyList) {
+TEST_F(Help, MissingHelpFileIsSaidWithThePlacesLookedIn) {
   FolioraHelp* help = openHelp();
   ASSERT_NE(help, nullptr);
-  EXPECT_EQ(entriesOf(help), QStringList());
+  const QStringList entries = entriesOf(help);
+  ASSERT_GE(entries.size(), 2);
+  EXPECT_EQ(entries[0], "No help file was found. Looked for:");
+  EXPECT_EQ(entries[1], "  " + helpFile());
+  // The installed copy is looked for next, beside the program.
+  if (entries.size() > 2) {
+    EXPECT_TRUE(entries[2].endsWith("/share/foliora/FolioraHelp.txt"));
+  }
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Help, HelpFileOverTheEditorsLimitIsRefusedAsTheyRefuseIt) {
+  dir.write("FolioraHelp.txt", std::string(64999, 'x') + "\n");
+  FolioraHelp* help = openHelp();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(entriesOf(help).size(), 1);
+
+  dir.write("FolioraHelp.txt", std::string(65000, 'x') + "\n");
+  help->activate();
+  EXPECT_EQ(entriesOf(help), QStringList());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "The file is too large to open.");
+  EXPECT_EQ(dialogs.messages[0].caption, "Foliora");
 }
 
 TEST_F(Help, FifoAsTheHelpFileIsRefusedAtOnce) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -66,7 +67,7 @@ class BookEditor : public MainWindowTest {
   QString path;
 };
 
-TEST_F(BookEditor, ThreeLinesSavedUnchangedEndEachWithCrlf) {
+TEST_F(BookEditor, ThreeLinesSavedUnchangedKeepEveryByte) {
   TextEditWindow* editor = openEditor("one\ntwo\r\nthree");
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(textOf(editor)->toPlainText(), "one\ntwo\nthree");
@@ -74,7 +75,7 @@ TEST_F(BookEditor, ThreeLinesSavedUnchangedEndEachWithCrlf) {
   QTest::keyClick(textOf(editor), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), testsupport::child<QWidget>(editor, "cmdSave"));
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(bytesOf(path), "one\ntwo\r\nthree");
 }
 
 TEST_F(BookEditor, CaptionsNameTheFileWhileEditingAndTheTimeOfSaving) {
@@ -100,7 +101,7 @@ TEST_F(BookEditor, SavingLaysTheBookOutAgain) {
   QTest::keyClick(textOf(editor), Qt::Key_Return);  // no default button: Enter breaks the line
   QTest::keyClicks(textOf(editor), "#NP");
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), "first\r\n#NP\r\nsecond\r\n");
+  EXPECT_EQ(bytesOf(path), "first\n#NP\nsecond\n");
   EXPECT_EQ(pageList(1)->item(3)->text(), "");  // page 1 keeps only "first"
   typePage("2");
   clickPageField();
@@ -162,7 +163,7 @@ TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
   ASSERT_EQ(link(path.toLocal8Bit().constData(), otherName.c_str()), 0);
   QTest::keyClicks(textOf(editor), "still ");
   clickSave(editor);
-  EXPECT_EQ(readBytes(otherName), "still linked\r\n");
+  EXPECT_EQ(readBytes(otherName), "still linked\n");
 
   // Past the limit the program is not killed: the signal is ignored, as the program does.
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -176,7 +177,7 @@ TEST_F(BookEditor, SaveKeepsHardLinksAndReportsAFileSizeLimit) {
   std::signal(SIGXFSZ, oldHandler);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "Cannot write \"" + path + "\": File too large");
-  EXPECT_EQ(bytesOf(path), "still linked\r\n");
+  EXPECT_EQ(bytesOf(path), "still linked\n");
   EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
@@ -194,7 +195,7 @@ TEST_F(BookEditor, SaveSaysWhereACutOffSaveKeptTheOldContent) {
   const QString backup = QString::fromStdString(dir.write(name, "the content before\n"));
   QTest::keyClicks(textOf(editor), "saved ");
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), "saved linked\r\n");
+  EXPECT_EQ(bytesOf(path), "saved linked\n");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "An earlier write of \"" + path +
                                           "\" was cut off; the content it replaced is kept in \"" +
@@ -230,12 +231,12 @@ TEST_F(BookEditor, ActivationReloadsACleanEditorAndKeepsTyping) {
   EXPECT_EQ(textOf(editor)->toPlainText(), "my typing changed on disk");
 }
 
-// A file as read, as saved without a change, and as saved after typing at the end of one line.
+// A file as read, and as saved after typing at the end of one line; saved without a change,
+// it keeps every byte.
 struct FileCase {
   const char* name;
   std::string read;
   QString shown;  // what the text box shows
-  std::string savedUnchanged;
   int editedLine;
   QString typed;
   std::string savedEdited;
@@ -253,7 +254,7 @@ TEST_P(EditorFiles, SaveWritesBackEveryLineTheUserLeftAlone) {
   }
   EXPECT_EQ(blocks.join('\n'), c.shown);
   clickSave(editor);
-  EXPECT_EQ(bytesOf(path), c.savedUnchanged);
+  EXPECT_EQ(bytesOf(path), c.read);
   typeAtEndOfLine(textOf(editor), c.editedLine, c.typed);
   clickSave(editor);
   EXPECT_EQ(bytesOf(path), c.savedEdited);
@@ -268,66 +269,105 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileCase{"NoBreakSpaceInUtf8",
                              "a\xc2\xa0"
                              "b\nc\n",
-                             u("a\u00a0b\nc"),
+                             u("a\u00a0b\nc"), 0, "!",
                              "a\xc2\xa0"
-                             "b\r\nc\r\n",
-                             0, "!",
-                             "a\xc2\xa0"
-                             "b!\r\nc\r\n"},
-                    FileCase{"NoBreakSpaceInLatin1",
+                             "b!\nc\n"},
+                    FileCase{"NoBreakSpaceInWindows1252",
                              "a\xa0"
                              "b\nc\n",
-                             u("a\u00a0b\nc"),
+                             u("a\u00a0b\nc"), 0, u("é"),
                              "a\xa0"
-                             "b\r\nc\r\n",
-                             0, u("é"),
-                             "a\xa0"
-                             "b\xe9\r\nc\r\n"},
+                             "b\xe9\nc\n"},
                     FileCase{"SeparatorsAndFrameMarksShowAsStandIns",
                              "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\nnext",
-                             u("x\u21b5y\u204bz\u2b1a\u2327\nnext"),
-                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91\r\nnext\r\n", 0,
-                             "!",
-                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91!\r\nnext\r\n"},
+                             u("x\u21b5y\u204bz\u2b1a\u2327\nnext"), 0, "!",
+                             "x\xe2\x80\xa8y\xe2\x80\xa9z\xef\xb7\x90\xef\xb7\x91!\nnext"},
+                    FileCase{"StandInSymbolsTypedAfterAStandInStaySymbols", "x\xe2\x80\xa9\n",
+                             u("x\u204b"), 0, u("\u21b5\u204b\u2b1a\u2327"),
+                             "x\xe2\x80\xa9\xe2\x86\xb5\xe2\x81\x8b\xe2\xac\x9a\xe2\x8c\xa7\n"},
                     FileCase{"MostlyUtf8WithOneStrayByte", "\xc3\xbc ok\nstray \xe9\nplain\n",
-                             u("ü ok\nstray é\nplain"), "\xc3\xbc ok\r\nstray \xe9\r\nplain\r\n", 2,
-                             u("ü"), "\xc3\xbc ok\r\nstray \xe9\r\nplain\xc3\xbc\r\n"},
+                             u("ü ok\nstray é\nplain"), 2, u("ü"),
+                             "\xc3\xbc ok\nstray \xe9\nplain\xc3\xbc\n"},
                     FileCase{"Windows1252QuotesAndEuro", "\x93quoted\x94 \x80\nplain\n",
-                             u("\u0093quoted\u0094 \u0080\nplain"),
-                             "\x93quoted\x94 \x80\r\nplain\r\n", 1, "!",
-                             "\x93quoted\x94 \x80\r\nplain!\r\n"},
-                    FileCase{"Utf8ByteOrderMark", "\xef\xbb\xbfone\ntwo\n", "one\ntwo",
-                             "\xef\xbb\xbfone\r\ntwo\r\n", 0, "!", "\xef\xbb\xbfone!\r\ntwo\r\n"},
+                             u("\u201cquoted\u201d \u20ac\nplain"), 0, u("\u2013"),
+                             "\x93quoted\x94 \x80\x96\nplain\n"},
+                    FileCase{"ControlCharactersStayAsTheyAre",
+                             "a\x01"
+                             "b\x7f\n",
+                             u("a\x01"
+                               "b\x7f"),
+                             0, "!",
+                             "a\x01"
+                             "b\x7f!\n"},
+                    FileCase{"Utf8ByteOrderMark", "\xef\xbb\xbfone\ntwo\n", "one\ntwo", 0, "!",
+                             "\xef\xbb\xbfone!\ntwo\n"},
                     FileCase{"NewLineTakesTheEncodingOfMostLines",
                              "\xe9"
                              "a\n\xe9"
                              "b\n",
-                             u("éa\néb"),
+                             u("éa\néb"), 1, u("\nü"),
                              "\xe9"
-                             "a\r\n\xe9"
-                             "b\r\n",
-                             1, u("\nü"),
-                             "\xe9"
-                             "a\r\n\xe9"
-                             "b\r\n\xfc\r\n"},
-                    FileCase{"EveryLineEndBecomesCrlf", "a\rb\r\nc", "a\nb\nc", "a\r\nb\r\nc\r\n",
-                             2, "!", "a\r\nb\r\nc!\r\n"},
-                    FileCase{"EmptyFileStaysEmpty", "", "", "", 0, "x", "x\r\n"}),
+                             "a\n\xe9"
+                             "b\n\xfc\n"},
+                    FileCase{"EachLineKeepsItsLineEndNewOnesTakeTheMostCommon", "a\rb\nc\r\nd\n",
+                             "a\nb\nc\nd", 2, "\nnew", "a\rb\nc\r\nnew\nd\n"},
+                    FileCase{"MissingFinalLineEndStaysMissing", "a\nb", "a\nb", 1, "!", "a\nb!"},
+                    FileCase{"EmptyFileStaysEmptyAndTakesCrlf", "", "", 0, "x", "x\r\n"}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BookEditor, LinesKeepTheirIdentityByTheirBlocks) {
+  // Two lines that read alike but were written in different encodings.
+  TextEditWindow* editor = openEditor("caf\xe9\ncaf\xc3\xa9\nend\n");
+  ASSERT_NE(editor, nullptr);
+  QTextCursor cursor(textOf(editor)->document());
+  cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+  textOf(editor)->setTextCursor(cursor);
+  QTest::keyClick(textOf(editor), Qt::Key_Delete);
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "caf\xc3\xa9\nend\n");
+
+  // A line pushed into a block of its own by Return at its start keeps its bytes too.
+  dir.write("book.txt", "a\n\xe9\n");
+  switchAwayAndBack(editor);
+  cursor = QTextCursor(textOf(editor)->document()->findBlockByNumber(1));
+  textOf(editor)->setTextCursor(cursor);
+  QTest::keyClick(textOf(editor), Qt::Key_Return);
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "a\n\n\xe9\n");
+}
+
+TEST_F(BookEditor, PastedStandInSymbolsAreSavedAsThemselves) {
+  TextEditWindow* editor = openEditor("\xe2\x80\xa8x\n");
+  ASSERT_NE(editor, nullptr);
+  // Pasted beside the stand-in the editor put in, which alone goes back to U+2028.
+  QTextCursor cursor(textOf(editor)->document());
+  cursor.movePosition(QTextCursor::Right);
+  textOf(editor)->setTextCursor(cursor);
+  QApplication::clipboard()->setText(u("\u21b5\u204b\u2b1a\u2327"));
+  textOf(editor)->paste();
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "\xe2\x80\xa8\xe2\x86\xb5\xe2\x81\x8b\xe2\xac\x9a\xe2\x8c\xa7x\n");
+}
 
 TEST_F(BookEditor, CharacterTheLineCannotHoldIsRefusedAndTheTypingKept) {
   TextEditWindow* editor = openEditor("caf\xe9\n");
   ASSERT_NE(editor, nullptr);
   typeAtEndOfLine(textOf(editor), 0, u(" €"));
   clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "caf\xe9 \x80\n");
+  ASSERT_TRUE(editor->windowTitle().contains("Saved"));
+
+  typeAtEndOfLine(textOf(editor), 0, u(" ↵"));
+  clickSave(editor);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text,
-            u("Nothing was saved: \"€\" (U+20AC) on line 1 cannot be written in Latin-1, the "
-              "encoding of that line."));
-  EXPECT_EQ(bytesOf(path), "caf\xe9\n");
-  EXPECT_EQ(textOf(editor)->toPlainText(), u("café €"));
+            u("Nothing was saved: \"↵\" (U+21B5) on line 1 cannot be written in Windows-1252, "
+              "the encoding of that line."));
+  EXPECT_EQ(bytesOf(path), "caf\xe9 \x80\n");
+  EXPECT_EQ(textOf(editor)->toPlainText(), u("café € ↵"));
   EXPECT_TRUE(editor->hasUnsavedChanges());
-  EXPECT_FALSE(editor->windowTitle().contains("Saved"));
+  // The earlier save no longer tells what the file holds.
+  EXPECT_EQ(editor->windowTitle(), "Foliora Text Edit  " + path);
 }
 
 TEST_F(BookEditor, GoneBookIsReportedAndNothingIsWrittenUntilTheUserTypes) {
@@ -366,16 +406,38 @@ TEST_F(BookEditor, SaveAsksBeforeReplacingAFileChangedOnDisk) {
   EXPECT_EQ(dialogs.questions[0].text, "\"" + path +
                                            "\" has changed on disk since it was read. Replace "
                                            "it with the text in this window?");
+  EXPECT_EQ(dialogs.defaultAnswers[0], toolkit::DefaultAnswer::Cancel);
   EXPECT_EQ(bytesOf(path), "changed outside\n");
   EXPECT_TRUE(editor->hasUnsavedChanges());
 
   dialogs.okAnswer = true;
   clickSave(editor);
   EXPECT_EQ(dialogs.questions.size(), 2u);
-  EXPECT_EQ(bytesOf(path), "typed read\r\n");
+  EXPECT_EQ(bytesOf(path), "typed read\n");
   QTest::keyClicks(textOf(editor), "more ");
   clickSave(editor);  // what was saved is what the next save compares with
   EXPECT_EQ(dialogs.questions.size(), 2u);
+}
+
+TEST_F(BookEditor, SaveAfterTheBookWasDeletedSaysSoAndWritesOnlyOnOk) {
+  TextEditWindow* editor = openEditor("read\n");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(textOf(editor), "typed ");
+  std::filesystem::remove(path.toStdString());
+  dialogs.okAnswer = false;
+  clickSave(editor);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0].text,
+            "\"" + path +
+                "\" was deleted since it was read. Write the text in this window to it "
+                "again?");
+  EXPECT_EQ(dialogs.defaultAnswers[0], toolkit::DefaultAnswer::Cancel);
+  EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+  EXPECT_EQ(editor->windowTitle(), "Foliora Text Edit  " + path);
+
+  dialogs.okAnswer = true;
+  clickSave(editor);
+  EXPECT_EQ(bytesOf(path), "typed read\n");
 }
 
 TEST_F(BookEditor, AnotherBookAsksAboutTypingInTheFirst) {
@@ -389,6 +451,7 @@ TEST_F(BookEditor, AnotherBookAsksAboutTypingInTheFirst) {
   dialogs.unsavedAnswer = toolkit::UnsavedChoice::Discard;
   ASSERT_EQ(editPages(), editor);
   EXPECT_EQ(dialogs.unsavedQuestions, QStringList({"\"book.txt\""}));
+  EXPECT_EQ(dialogs.unsavedBefore, QStringList({"opening \"second.txt\""}));
   EXPECT_EQ(editor->currentFile(), second);
   EXPECT_EQ(textOf(editor)->toPlainText(), "second book");
   EXPECT_EQ(bytesOf(path), "first book\n");
@@ -414,7 +477,7 @@ TEST_F(BookEditor, ClosingTheMainWindowAsksAboutUnsavedTyping) {
 
   dialogs.unsavedAnswer = toolkit::UnsavedChoice::Save;
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(bytesOf(path), "unsaved text\r\n");
+  EXPECT_EQ(bytesOf(path), "unsaved text\n");
   EXPECT_FALSE(editor->isVisible());
 }
 

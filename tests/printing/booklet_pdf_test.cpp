@@ -35,6 +35,7 @@ struct Word {
   int page;
   double x, y;
   QString text;
+  double right = 0;
 };
 
 struct PdfText {
@@ -55,7 +56,7 @@ PdfText readPdf(const QString& path) {
   const QString html = run("pdftotext", {"-bbox", path, "-"}).out;
   static const QRegularExpression pageTag(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
   static const QRegularExpression wordTag(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
   int page = 0;
   for (const QString& line : html.split('\n')) {
     if (const auto match = pageTag.match(line); match.hasMatch()) {
@@ -64,7 +65,7 @@ PdfText readPdf(const QString& path) {
       pdf.pageHeight = match.captured(2).toDouble();
     } else if (const auto word = wordTag.match(line); word.hasMatch()) {
       pdf.words << Word{page, word.captured(1).toDouble(), word.captured(2).toDouble(),
-                        word.captured(3)};
+                        word.captured(4), word.captured(3).toDouble()};
     }
   }
   return pdf;
@@ -225,6 +226,41 @@ TEST_F(BookletPdf, FallbackGlyphsAndTabsPassEveryReadersCheck) {
   for (const Word& word : readPdf(path("out.pdf")).on(1)) byText.insert(word.text, word);
   ASSERT_TRUE(byText.contains("ab") && byText.contains("column"));
   EXPECT_NEAR(byText["column"].x - byText["ab"].x, 8 * 0.6 * 8.25, 0.05);
+}
+
+TEST_F(BookletPdf, WhatWasTypedPrintsMarksOnTheirBaseControlsAndWindowsText) {
+  using namespace std::string_literals;
+  // The print font has no U+0301: the x and its accent come from one font that has both.
+  // The second line is not UTF-8: Windows-1252 quotes and a dash. The third holds control
+  // characters, C0, DEL and a C1 one. The last stacks far more marks on one letter than a
+  // reader maps to one glyph.
+  std::string text =
+      "x\xcc\x81x\n\x93quoted\x94 \x96 dash\nbell\x07|nul\x00|del\x7f|c1\xc2\x85\na"s;
+  for (int i = 0; i < 1000; ++i) text += "\xcc\x81";
+  text += "\n";
+  const ProcessResult result = run(FOLIORA_PRINT_PATH, {book(text), "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  // Past a few marks to each letter the column can hold, the rest of a line is cut.
+  EXPECT_EQ(result.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
+
+  QMap<QString, Word> byText;
+  for (const Word& word : readPdf(path("out.pdf")).on(1)) byText.insert(word.text, word);
+  const QString marked = QString::fromUtf8("x\xcc\x81");
+  ASSERT_TRUE(byText.contains(marked) && byText.contains("x"))
+      << byText.keys().join(' ').toStdString();
+  // The accent's box lies over its own x, one column wide, not over the next x.
+  constexpr double kColumn = 0.6 * 8.25;
+  EXPECT_NEAR(byText[marked].right - byText[marked].x, kColumn, 0.1);
+  EXPECT_LE(byText[marked].right, byText["x"].x + 0.01);
+  EXPECT_NEAR(byText["x"].x - byText[marked].x, kColumn, 0.1);
+
+  const ProcessResult reread = run("pdftotext", {"-layout", path("out.pdf"), "-"});
+  EXPECT_EQ(reread.err, "");  // every glyph's text is one a reader takes
+  const QString read = reread.out.simplified();
+  for (const char* line :
+       {"\u201cquoted\u201d \u2013 dash", "bell\u2407|nul\u2400|del\u2421|c1\ufffd"}) {
+    EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << " in " << read.toStdString();
+  }
 }
 
 TEST_F(BookletPdf, CharactersNoFontHasAreCountedAndLeftBlank) {

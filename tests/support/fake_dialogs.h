@@ -22,8 +22,10 @@ class FakeDialogs : public toolkit::Dialogs {
     messages.push_back({text, caption, style});
   }
 
-  bool askOkCancel(QWidget*, const QString& text, const QString& caption, int style) override {
+  bool askOkCancel(QWidget*, const QString& text, const QString& caption, int style,
+                   toolkit::DefaultAnswer defaultAnswer) override {
     questions.push_back({text, caption, style});
+    defaultAnswers.push_back(defaultAnswer);
     return okAnswer;
   }
 
@@ -36,17 +38,21 @@ class FakeDialogs : public toolkit::Dialogs {
     return answer;
   }
 
-  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString& what) override {
+  toolkit::UnsavedChoice askAboutUnsavedChanges(QWidget*, const QString& what,
+                                                const QString& before) override {
     unsavedQuestions << what;
+    unsavedBefore << before;
     return unsavedAnswer;
   }
 
   std::vector<Message> messages;
-  std::vector<Message> questions;  // asked with OK and Cancel
+  std::vector<Message> questions;                      // asked with OK and Cancel
+  std::vector<toolkit::DefaultAnswer> defaultAnswers;  // of each question
   bool okAnswer = true;
   QStringList openRequests;
   QStringList unsavedQuestions;
-  QStringList fileAnswers;  // a null text stands for Cancel
+  QStringList unsavedBefore;  // the step each unsaved-changes question names
+  QStringList fileAnswers;    // a null text stands for Cancel
   toolkit::UnsavedChoice unsavedAnswer = toolkit::UnsavedChoice::Stay;
 };
 

@@ -47,16 +47,52 @@ TEST(Dialogs, FiltersAreSpelledAsTheToolkitWritesThem) {
   EXPECT_EQ(toolkit::toolkitFilter("Text|*.txt;*.text|All|*"), "Text (*.txt *.text);;All (*)");
 }
 
-TEST(EntryText, DecodesUtf8OrElseLatin1) {
+TEST(EntryText, DecodesUtf8OrElseWindows1252) {
   using textfile::decodeText;
   EXPECT_EQ(decodeText("plain"), "plain");
   EXPECT_EQ(decodeText("caf\xc3\xa9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText("caf\xe9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText(std::string_view("a\0b", 3)).size(), 3);
   EXPECT_EQ(textfile::detectEncoding("\xe2\x82\xac"), textfile::TextEncoding::Utf8);
-  EXPECT_EQ(textfile::detectEncoding("\xe2\x82"), textfile::TextEncoding::Latin1);
-  EXPECT_EQ(textfile::encodeText(QString::fromUtf8("café"), textfile::TextEncoding::Latin1),
-            QByteArray("caf\xe9"));
+  EXPECT_EQ(textfile::detectEncoding("\xe2\x82"), textfile::TextEncoding::Windows1252);
+}
+
+TEST(EntryText, EveryWindows1252ByteReadsAsOneCharacterAndBack) {
+  using textfile::TextEncoding;
+  // Quotes, dashes and the euro sign; the five bytes Windows-1252 leaves undefined read as
+  // in Latin-1, so that no byte is lost.
+  EXPECT_EQ(textfile::decodeText("\x93q\x94 \x96 \x80 \x81\x8d\x8f\x90\x9d \xe9"),
+            QString::fromUtf8("\u201cq\u201d \u2013 \u20ac \u0081\u008d\u008f\u0090\u009d é"));
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += char(byte);
+  const QString decoded = textfile::decodeText(all, TextEncoding::Windows1252);
+  ASSERT_EQ(decoded.size(), 256);
+  EXPECT_EQ(textfile::encodeText(decoded, TextEncoding::Windows1252),
+            QByteArray(all.data(), qsizetype(all.size())));
+
+  // A character the encoding has no byte for is named, never written as a question mark.
+  char32_t beyond = 0;
+  EXPECT_FALSE(
+      textfile::encodeText(QString::fromUtf8("a\u0080\u21b5"), TextEncoding::Windows1252, &beyond));
+  EXPECT_EQ(beyond, 0x80u);  // a C1 control is no Windows-1252 character
+  EXPECT_FALSE(
+      textfile::encodeText(QString::fromUtf8("a\U0001F600"), TextEncoding::Windows1252, &beyond));
+  EXPECT_EQ(beyond, 0x1F600u);
+  EXPECT_FALSE(textfile::encodeText(QString(QChar(0xdc00)), TextEncoding::Utf8, &beyond));
+  EXPECT_EQ(beyond, 0xdc00u);
+}
+
+TEST(EntryText, ControlCharactersShowAsVisibleMarks) {
+  using textfile::withControlPictures;
+  EXPECT_EQ(withControlPictures(QString::fromUtf8("a\x01\tb\x1f\x7f")),
+            QString::fromUtf8("a\u2401\tb\u241f\u2421"));
+  EXPECT_EQ(withControlPictures(QString(QChar(0))), QString(QChar(0x2400)));
+  EXPECT_EQ(withControlPictures(QString::fromUtf8("\u0080x\u009f\u00a0")),
+            QString::fromUtf8("\ufffdx\ufffd\u00a0"));
+  // Lists show them too, each in the column of the character it stands for.
+  EXPECT_EQ(textfile::entryDisplayText("\x01\tx\xc2\x85"),
+            QString::fromUtf8("\u2401       x\ufffd"));
+  EXPECT_EQ(textfile::entryDisplayText("\x93q\x94\x81"), QString::fromUtf8("\u201cq\u201d\ufffd"));
 }
 
 TEST(EntryText, TabsReachTheNextMultipleOfEightColumns) {
@@ -168,6 +204,26 @@ TEST(RealDialogs, MessageBoxShowsTextCaptionAndIcon) {
   });
   toolkit::QtDialogs().showMessage(nullptr, "x", "", toolkit::kOkOnly);
   EXPECT_EQ(caption, "Foliora");
+}
+
+TEST(RealDialogs, EnterAnswersAQuestionWithItsDefault) {
+  // Enter goes to the box's own default button, as a reflexive key press would.
+  const auto pressEnter = [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); };
+  answerModal(pressEnter);
+  EXPECT_FALSE(toolkit::QtDialogs().askOkCancel(nullptr, "Replace it?", {}, toolkit::kExclamation,
+                                                toolkit::DefaultAnswer::Cancel));
+  answerModal(pressEnter);
+  EXPECT_TRUE(toolkit::QtDialogs().askOkCancel(nullptr, "Cut?", {}, toolkit::kExclamation,
+                                               toolkit::DefaultAnswer::Ok));
+
+  QString text;
+  answerModal([&](QWidget* modal) {
+    text = qobject_cast<QMessageBox*>(modal)->text();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  EXPECT_EQ(toolkit::QtDialogs().askAboutUnsavedChanges(nullptr, "\"a.txt\"", "opening \"b.txt\""),
+            toolkit::UnsavedChoice::Stay);
+  EXPECT_EQ(text, "\"a.txt\" has unsaved changes. Save them before opening \"b.txt\"?");
 }
 
 TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
