@@ -46,7 +46,8 @@ constexpr double kPrintFontSize = 8.25;
 }  // namespace
 
 FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock,
-                           PrinterFactory printers, QWidget* parent)
+                           PrinterFactory printers, BookletWindow::Services booklet,
+                           QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
       clock_(clock),
@@ -74,6 +75,12 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
                                                  QString::fromLatin1(textfile::kHelpFileName));
             },
             [this] { FolioraHelpEdit_.show(); });
+      }),
+      FolioraBooklet_([this, booklet] {
+        return new BookletWindow(book_, dialogs_, booklet, [this](int sheets) {
+          setSheetsPerSignature(sheets);
+          FolioraBooklet_.window().bookChanged();
+        });
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
@@ -177,13 +184,15 @@ void FolioraSetup::buildControls() {
 void FolioraSetup::buildMenu() {
   const auto addEntry = [this](const char* name, const char* caption,
                                void (FolioraSetup::*handler)()) {
-    QAction* action = menuBar()->addAction(QString::fromLatin1(caption));
+    QAction* action = menuBar()->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
   mnuLoadTextFile = addEntry("mnuLoadTextFile", "Load Text File", &FolioraSetup::loadTextFile);
   mnuPrintPages = addEntry("mnuPrintPages", "Print This Page", &FolioraSetup::printThisPage);
+  mnuPrintBooklet = addEntry("mnuPrintBooklet", "Print Booklet…", &FolioraSetup::printBooklet);
+  mnuSaveAsPdf = addEntry("mnuSaveAsPdf", "Save as PDF…", &FolioraSetup::saveAsPdf);
   mnuEditPages = addEntry("mnuEditPages", "Edit Pages", &FolioraSetup::editPages);
   mnuHelp = addEntry("mnuHelp", "Help", &FolioraSetup::showHelp);
   mnuAbout = addEntry("mnuAbout", "About", &FolioraSetup::showAbout);
@@ -312,6 +321,7 @@ void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {
 void FolioraSetup::showBook() {
   txtBookTextFile->setText(QString::fromStdString(book_.bookFilePath()));
   bookLines_->bookChanged();
+  if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->bookChanged();
 }
 
 void FolioraSetup::showPages() {
@@ -396,6 +406,11 @@ void FolioraSetup::printThisPage() {
   }
 }
 
+void FolioraSetup::printBooklet() { FolioraBooklet_.show(); }
+
+// The booklet window keeps the settings the PDF is made with, shown or not.
+void FolioraSetup::saveAsPdf() { FolioraBooklet_.window().saveAsPdf(); }
+
 void FolioraSetup::editPages() {
   if (book_.bookFilePath().empty()) return;
   FolioraTextEdit_.window().setCurrentFile(QString::fromStdString(book_.bookFilePath()));
@@ -423,8 +438,9 @@ void FolioraSetup::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  for (QWidget* window : std::initializer_list<QWidget*>{
-           FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(), FolioraHelp_.existing()}) {
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(),
+                                       FolioraHelp_.existing(), FolioraBooklet_.existing()}) {
     if (window) window->close();
   }
   event->accept();

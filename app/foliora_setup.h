@@ -9,6 +9,7 @@
 
 #include "app/recent_books.h"
 #include "booklet/book.h"
+#include "booklet_window/booklet_window.h"
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"
 #include "printing/sheet_printing.h"
@@ -41,8 +42,9 @@ class FolioraSetup : public QMainWindow {
   // puts another in its place.
   using PrinterFactory = std::function<std::unique_ptr<printing::Printer>()>;
 
+  // booklet: the printers and dialogs of the booklet window, the system's where not given.
   FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& clock, PrinterFactory printers = {},
-               QWidget* parent = nullptr);
+               BookletWindow::Services booklet = {}, QWidget* parent = nullptr);
   ~FolioraSetup() override;
 
   // Lays the book out again from its file; a file that cannot be read is reported in a
@@ -95,6 +97,8 @@ class FolioraSetup : public QMainWindow {
   void activate();
   void loadTextFile();
   void printThisPage();
+  void printBooklet();
+  void saveAsPdf();
   void editPages();
   void showHelp();
   void showAbout();
@@ -125,6 +129,8 @@ class FolioraSetup : public QMainWindow {
 
   QAction* mnuLoadTextFile;
   QAction* mnuPrintPages;
+  QAction* mnuPrintBooklet;
+  QAction* mnuSaveAsPdf;
   QAction* mnuEditPages;
   QAction* mnuHelp;
   QAction* mnuAbout;
@@ -137,4 +143,5 @@ class FolioraSetup : public QMainWindow {
   toolkit::WindowSlot<TextEditWindow> FolioraTextEdit_;
   toolkit::WindowSlot<TextEditWindow> FolioraHelpEdit_;
   toolkit::WindowSlot<FolioraHelp> FolioraHelp_;
+  toolkit::WindowSlot<BookletWindow> FolioraBooklet_;
 };

@@ -11,6 +11,7 @@ struct CommandKeys {
 inline constexpr CommandKeys kMainWindowKeys[] = {
     {"mnuLoadTextFile", "Ctrl+O"},
     {"mnuPrintPages", "Ctrl+P"},
+    {"mnuPrintBooklet", "Ctrl+Shift+P"},
     {"mnuEditPages", "Ctrl+E"},
     {"mnuHelp", "F1"},
     {"mnuQuit", "Ctrl+Q"},

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "app/foliora_setup.h"
@@ -79,12 +80,38 @@ void BM_PaintMegabyteLine(benchmark::State& state) {
   }
 }
 
+// Turns the booklet window to a sheet far from the last one: the writer makes the sheet's
+// two sides and Poppler draws them at the size the preview shows them.
+void BM_TurnSheetInBookletWindow(benchmark::State& state) {
+  ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
+  FolioraSetup window(dialogs, toolkit::systemClock());
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
+  window.findChild<QAction*>(QStringLiteral("mnuPrintBooklet"))->trigger();
+  QApplication::processEvents();
+  QSpinBox* sheet = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!sheet) sheet = top->findChild<QSpinBox*>(QStringLiteral("spnSheet"));
+  }
+  if (!sheet || sheet->maximum() < 2) {
+    state.SkipWithError("the booklet window shows no sheets");
+    return;
+  }
+  int next = 1;
+  for (auto _ : state) {
+    next = (next + 997) % sheet->maximum() + 1;
+    sheet->setValue(next);
+    QApplication::processEvents();  // the preview repaints
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadFileAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextFileThroughWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPageThroughWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintMegabyteLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnSheetInBookletWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

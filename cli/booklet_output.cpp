@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "booklet/book.h"
+#include "booklet/print_choice.h"
 #include "booklet/signatures.h"
-#include "cli/pdf_file_sink.h"
 #include "cli/text_output.h"
+#include "printing/losses.h"
+#include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
 #include "textfile/stop_request.h"
@@ -60,23 +62,6 @@ printing::Sides sidesOf(CommandLine::Sides sides) {
   return printing::Sides::All;
 }
 
-// Says how many lines were cut and how many characters no font could show.
-void reportLosses(const printing::PdfPrinter& printer, std::ostream& err) {
-  if (const int cut = printer.cutLines()) {
-    err << "foliora-print: "
-        << (cut == 1 ? std::string("1 line is wider than its column and is")
-                     : std::to_string(cut) + " lines are wider than their column and are")
-        << " cut at its edge\n";
-  }
-  if (const int missing = printer.missingCharacters()) {
-    err << "foliora-print: "
-        << (missing == 1 ? std::string("1 character is in no installed font and prints as a blank")
-                         : std::to_string(missing) +
-                               " characters are in no installed font and print as blanks")
-        << '\n';
-  }
-}
-
 // Suggests signatures when a booklet of the stack is too thick to fold flat; the output
 // stays as asked.
 void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
@@ -91,10 +76,24 @@ void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
       << " sheets\n";
 }
 
-bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const CommandLine& request,
-                std::ostream& err) {
-  const QList<int> pages = printing::sheetSideOrder(book.pageCount(), sidesOf(request.sides),
-                                                    request.reversed, book.sheetsPerSignature());
+// Reads --sheets against the laid-out book; says why when it does not fit.
+std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
+                                                const booklet::Book& book, std::ostream& err) {
+  printing::BookletChoice choice{sidesOf(request.sides), request.reversed, std::nullopt,
+                                 book.sheetsPerSignature()};
+  const auto range =
+      booklet::parseSheetRange(request.sheets, printing::sheetCount(book.pageCount()));
+  if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
+    err << "foliora-print: --sheets: " << bad->message << '\n';
+    return std::nullopt;
+  }
+  choice.sheets = std::get<std::optional<booklet::SheetRange>>(range);
+  return choice;
+}
+
+bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
+                const printing::BookletChoice& choice, std::ostream& err) {
+  const QList<int> pages = printing::sheetSidesToPrint(book.pageCount(), choice);
   bool printed = false;
   bool changed = false;
   {
@@ -107,7 +106,9 @@ bool printWhole(printing::PdfPrinter& printer, booklet::Book& book, const Comman
                                        return textfile::stopRequested() == 0 && !changed;
                                      });
   }
-  reportLosses(printer, err);
+  for (const QString& loss : printing::lossesOf(printer)) {
+    err << "foliora-print: " << loss.toStdString() << '\n';
+  }
   if (changed) {
     err << "foliora-print: \"" << book.bookFilePath()
         << "\" changed while it was printed; the booklet was abandoned\n";
@@ -140,24 +141,31 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   SpooledInput input;
   booklet::Book book;
   if (!loadRequestedBook(request, input, book, err)) return 1;
+  const auto choice = choiceOf(request, book, err);
+  if (!choice) return 1;
   adviseOnThickness(book, err);
   const QString title = request.bookPath == kStandardStream
                             ? QStringLiteral("standard input")
                             : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    auto file = std::make_unique<PdfFileSink>(QString::fromStdString(request.pdfPath));
+    auto file =
+        request.pdfPath == kStandardStream
+            ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
+            : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
     if (!file->isOpen()) {
       err << "foliora-print: " << file->errorString().toStdString() << '\n';
       return 1;
     }
     if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
     printing::PdfPrinter printer(std::move(file), *paper, title);
-    return printWhole(printer, book, request, err) ? 0 : 1;
+    return printWhole(printer, book, *choice, err) ? 0 : 1;
   }
 
-  printing::SystemPrinter printer(queue, title);
-  if (!printWhole(printer, book, request, err)) return 1;
+  // The passes of fronts and backs are for a printer that turns no sheet by itself.
+  const printing::JobOptions options{request.copies, request.sides == CommandLine::Sides::All};
+  printing::SystemPrinter printer(queue, title, options);
+  if (!printWhole(printer, book, *choice, err)) return 1;
   if (const QString note = printer.statusNote(); !note.isEmpty()) {
     err << "foliora-print: " << note.toStdString() << '\n';
   }

@@ -4,11 +4,13 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "booklet/print_choice.h"
 #include "booklet/signatures.h"
 
 namespace cli {
@@ -17,9 +19,9 @@ std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
        foliora-print BOOK --page P [--sheets-per-signature S]
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
-                     [--sheets-per-signature S]
+                     [--sheets-per-signature S] [--sheets 3-7]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
-                     [--sheets-per-signature S]
+                     [--sheets-per-signature S] [--sheets 3-7] [--copies N]
        foliora-print --help
        foliora-print --version
 
@@ -63,6 +65,12 @@ which is kept aside in a temporary file (with the same limit) first.
              With --sheets-per-signature the two passes are the same: they
              print the whole stack, signature after signature.
   --reverse  Print the chosen sheet sides last one first.
+  --copies N With --print: print N copies (1 to 999), each a whole booklet in
+             order.
+  --sheets 3-7
+             Print only sheets 3 to 7 (or --sheets 5, sheet 5 alone), both
+             sides of each. Sheets are counted in print order: sheet 1 holds
+             the first two sheet sides, sheet 2 the next two, and so on.
   --sheets-per-signature S
              Fold a thick book as signatures: booklets of S sheets (4S pages)
              each, cut from page 1 on, the last one taking the pages that are
@@ -182,6 +190,21 @@ const std::vector<Option>& options() {
          line.reversed = true;
          return {};
        }},
+      {"--copies", "a number of copies", std::nullopt,
+       [](CommandLine& line, const std::string& text) -> Result {
+         const auto copies = booklet::parseCopies(text);
+         if (const auto* bad = std::get_if<booklet::ChoiceError>(&copies)) return bad->message;
+         line.copies = std::get<int>(copies);
+         return {};
+       }},
+      {"--sheets", "a range of sheets", std::nullopt,
+       [](CommandLine& line, const std::string& text) -> Result {
+         // Whether the sheets are in the book is known once it is laid out.
+         const auto range = booklet::parseSheetRange(text, LLONG_MAX);
+         if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) return bad->message;
+         line.sheets = text;
+         return {};
+       }},
       {"--sheets-per-signature", "a number of sheets", std::nullopt,
        [](CommandLine& line, const std::string& text) -> Result {
          // A whole number from 0 to the largest, in digits.
@@ -251,6 +274,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
       line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
   if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
     return UsageError{"--sides and --reverse go with --pdf or --print"};
+  }
+  if (!printsBooklet && !line.sheets.empty())
+    return UsageError{"--sheets goes with --pdf or --print"};
+  if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
+    return UsageError{"--copies goes with --print"};
   }
   if (line.mode == CommandLine::Mode::List && line.sheetsPerSignatureGiven) {
     return UsageError{"--sheets-per-signature goes with --page, --pdf or --print"};

@@ -22,6 +22,8 @@ struct CommandLine {
   std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
   Sides sides = Sides::All;
   bool reversed = false;
+  int copies = 1;              // --copies
+  std::string sheets;          // --sheets, read against the book once it is laid out
   int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
   bool sheetsPerSignatureGiven = false;
 };

@@ -10,9 +10,9 @@
 
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
-#include "cli/pdf_target.h"
 #include "cli/stop_on_signals.h"
 #include "cli/text_output.h"
+#include "textfile/pdf_target.h"
 
 #ifndef FOLIORA_TEXT_ONLY
 #include "cli/booklet_output.h"
@@ -51,7 +51,11 @@ int runRequest(const cli::CommandLine& request) {
     return runTextRequest(request);
   }
   if (request.mode == cli::CommandLine::Mode::Pdf) {
-    if (const auto refusal = cli::checkPdfTarget(request.bookPath, request.pdfPath)) {
+    // Standard output is written into whatever it is.
+    const auto refusal = request.pdfPath == cli::kStandardStream
+                             ? std::nullopt
+                             : textfile::checkPdfTarget(request.bookPath, request.pdfPath);
+    if (refusal) {
       std::cerr << "foliora-print: --pdf: " << *refusal << '\n';
       return 1;
     }

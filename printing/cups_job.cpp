@@ -13,6 +13,20 @@ constexpr int kConnectTimeoutMs = 10000;
 // Where the scheduler does not say, A4 with a quarter inch kept clear on each edge.
 PageArea fallbackArea() { return *paperNamed("A4"); }
 
+PageArea areaOf(const cups_size_t& media) {
+  const double k = kPointsPerHundredthMm;
+  return landscapeOf(media.width * k, media.length * k, media.left * k, media.bottom * k,
+                     media.right * k, media.top * k);
+}
+
+// The short name a person knows a paper by ("A4"), else the scheduler's own.
+QString paperNameOf(const char* media) {
+  const pwg_media_t* known = pwgMediaForPWG(media);
+  if (!known) known = pwgMediaForPPD(media);
+  if (known && known->ppd) return QString::fromLatin1(known->ppd);
+  return QString::fromUtf8(media);
+}
+
 // Called each second that the scheduler holds a write or a read up: a run asked to stop gives
 // the wait up, any other waits on.
 int waitUnlessStopped(http_t*, void*) { return textfile::stopRequested() == 0; }
@@ -27,16 +41,39 @@ QString schedulerReason() {
   return reason;
 }
 
+http_t* connectToScheduler(QString& error) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              kConnectTimeoutMs, nullptr);
+  if (!http) {
+    error = QStringLiteral("No print scheduler answers at %1")
+                .arg(QString::fromLocal8Bit(cupsServer()));
+  }
+  return http;
+}
+
 }  // namespace
 
-PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
-  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                       kConnectTimeoutMs, nullptr);
-  if (!http_) {
-    error_ = QStringLiteral("No print scheduler answers at %1")
-                 .arg(QString::fromLocal8Bit(cupsServer()));
-    return;
+PrinterList listPrinters() {
+  PrinterList list;
+  http_t* http = connectToScheduler(list.error);
+  if (!http) return list;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http, &dests);
+  for (int i = 0; i < count; ++i) {
+    if (dests[i].instance) continue;  // an instance is its printer with saved options
+    const QString name = QString::fromLocal8Bit(dests[i].name);
+    list.names << name;
+    if (dests[i].is_default) list.defaultName = name;
   }
+  cupsFreeDests(count, dests);
+  httpClose(http);
+  return list;
+}
+
+PrintQueue::PrintQueue(const QString& name)
+    : area_(fallbackArea()), paperName_(QStringLiteral("A4")) {
+  http_ = connectToScheduler(error_);
+  if (!http_) return;
   httpSetTimeout(http_, 1.0, waitUnlessStopped, nullptr);
   destCount_ = cupsGetDests2(http_, &dests_);
   const QByteArray wanted = name.toLocal8Bit();
@@ -60,10 +97,30 @@ PrintQueue::PrintQueue(const QString& name) : area_(fallbackArea()) {
   cups_size_t media;
   if (info_ && cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media) &&
       media.width > 0 && media.length > 0) {
-    const double k = kPointsPerHundredthMm;
-    area_ = landscapeOf(media.width * k, media.length * k, media.left * k, media.bottom * k,
-                        media.right * k, media.top * k);
+    area_ = areaOf(media);
+    paperName_ = paperNameOf(media.media);
   }
+}
+
+bool PrintQueue::choosePaper(const QString& paper) {
+  if (!dest_) return false;
+  const pwg_media_t* known = pwgMediaForPPD(paper.toUtf8().constData());
+  const QByteArray wanted = known ? QByteArray(known->pwg) : paper.toUtf8();
+  cups_size_t media;
+  if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
+                                        CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+    error_ = QStringLiteral("The printer \"%1\" has no %2 paper").arg(name_, paper);
+    return false;
+  }
+  area_ = areaOf(media);
+  paperName_ = paper;
+  media_ = wanted;
+  return true;
+}
+
+bool PrintQueue::offersTwoSided() const {
+  return info_ &&
+         cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
 }
 
 PrintQueue::~PrintQueue() {
@@ -78,8 +135,8 @@ bool PrintQueue::paused() const {
   return state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
 }
 
-CupsJobSink::CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title)
-    : queue_(std::move(queue)), title_(std::move(title)) {}
+CupsJobSink::CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title, JobOptions options)
+    : queue_(std::move(queue)), title_(std::move(title)), options_(options) {}
 
 CupsJobSink::~CupsJobSink() { abandon(); }
 
@@ -92,9 +149,22 @@ bool CupsJobSink::startJob() {
   }
   int optionCount = 0;
   cups_option_t* options = nullptr;
-  if (queue_->info() && cupsCheckDestSupported(http, dest, queue_->info(), CUPS_SIDES,
-                                               CUPS_SIDES_TWO_SIDED_LANDSCAPE)) {
+  if (options_.twoSided && queue_->offersTwoSided()) {
     optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
+  } else if (!options_.twoSided) {
+    // A pass of fronts or backs on a printer that could print both sides would otherwise
+    // put two fronts on one sheet.
+    optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_ONE_SIDED, optionCount, &options);
+  }
+  if (options_.copies > 1) {
+    const QByteArray copies = QByteArray::number(options_.copies);
+    optionCount = cupsAddOption(CUPS_COPIES, copies.constData(), optionCount, &options);
+    optionCount = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
+                                optionCount, &options);
+  }
+  if (!queue_->chosenMedia().isEmpty()) {
+    optionCount =
+        cupsAddOption(CUPS_MEDIA, queue_->chosenMedia().constData(), optionCount, &options);
   }
   // The document is laid out on the printer's own printable area already: scaling it to fit
   // would move every line off its place.

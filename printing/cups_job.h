@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "printing/byte_sink.h"
@@ -11,6 +12,22 @@ struct cups_dest_s;
 struct _cups_dinfo_s;
 
 namespace printing {
+
+// What a job asks of the printer besides its document.
+struct JobOptions {
+  int copies = 1;        // collated: each copy is the whole document in order
+  bool twoSided = true;  // flipped on the short edge, where the printer offers it
+};
+
+// The printers the scheduler knows, by name, and the default one among them; when no
+// scheduler answers, no names and the reason.
+struct PrinterList {
+  QStringList names;
+  QString defaultName;
+  QString error;
+};
+
+PrinterList listPrinters();
 
 // A printer of the CUPS scheduler, looked up before anything is made for it: the scheduler
 // must answer and know the printer. Holds the connection jobs are sent on.
@@ -33,6 +50,20 @@ class PrintQueue {
   // Whether the printer is paused: jobs wait in its queue until it is resumed.
   bool paused() const;
 
+  // Whether the printer prints both sides of a sheet, flipped on the short edge.
+  bool offersTwoSided() const;
+
+  // The name of the paper area() is on ("A4", "Letter", or the printer's own name for it).
+  QString paperName() const { return paperName_; }
+
+  // Lays jobs out on a paper of the printer's other than its default, by name ("A5"), with
+  // the margins the printer keeps on it. Returns false, and says why in errorString(), when
+  // the printer does not offer that paper.
+  bool choosePaper(const QString& paper);
+
+  // The paper a job asks for; empty for the printer's default.
+  const QByteArray& chosenMedia() const { return media_; }
+
   _http_s* connection() const { return http_; }
   cups_dest_s* destination() const { return dest_; }
   _cups_dinfo_s* info() const { return info_; }
@@ -44,6 +75,8 @@ class PrintQueue {
   cups_dest_s* dest_ = nullptr;
   _cups_dinfo_s* info_ = nullptr;
   PageArea area_;
+  QString paperName_;
+  QByteArray media_;
   QString name_;
   QString error_;
 };
@@ -53,7 +86,7 @@ class PrintQueue {
 // An abandoned job is cancelled.
 class CupsJobSink : public ByteSink {
  public:
-  CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title);
+  CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title, JobOptions options = {});
   ~CupsJobSink() override;
 
   bool write(const char* data, std::size_t size) override;
@@ -66,6 +99,7 @@ class CupsJobSink : public ByteSink {
 
   std::shared_ptr<PrintQueue> queue_;
   QString title_;
+  JobOptions options_;
   int jobId_ = 0;
   bool sending_ = false;
   QString error_;

@@ -1,5 +1,7 @@
 #include "printing/sheet_printing.h"
 
+#include <algorithm>
+
 #include "booklet/book.h"
 #include "booklet/numbers.h"
 #include "booklet/signatures.h"
@@ -93,6 +95,21 @@ QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
     first = firstPage + signature.pageCount;
   }
   if (reversed) std::reverse(pages.begin(), pages.end());
+  return pages;
+}
+
+long long sheetCount(long long totalPages) { return totalPages / booklet::kPagesPerSheet; }
+
+QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice) {
+  const QList<int> all = sheetSideOrder(totalPages, Sides::All, false, choice.sheetsPerSignature);
+  QList<int> pages;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const long long sheet = i / 2 + 1;
+    if (choice.sheets && (sheet < choice.sheets->first || sheet > choice.sheets->last)) continue;
+    const bool front = i % 2 == 0;
+    if (choice.sides == Sides::All || (choice.sides == Sides::Fronts) == front) pages << all[i];
+  }
+  if (choice.reversed) std::reverse(pages.begin(), pages.end());
   return pages;
 }
 

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "booklet/print_choice.h"
 
 namespace booklet {
 class Book;
@@ -50,10 +53,26 @@ enum class Sides { All, Fronts, Backs };
 QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
                           int sheetsPerSignature = 0);
 
+// What of a booklet one document holds.
+struct BookletChoice {
+  Sides sides = Sides::All;
+  bool reversed = false;
+  std::optional<booklet::SheetRange> sheets;  // every sheet when absent
+  int sheetsPerSignature = 0;
+};
+
+// Returns how many sheets a book of totalPages pages is printed on.
+long long sheetCount(long long totalPages);
+
+// Returns the pages whose sheet sides the choice prints, in print order. Sheets are counted
+// in the order the whole booklet prints them, each a front and the back that follows it, so
+// a range of sheets and the two passes of a printer without duplex agree on what sheet 3 is.
+QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice);
+
 // Prints the given sheet sides of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the
-// document ends (done = total), and stops the printing when it returns false. Returns false when the printer failed or the printing was
-// stopped, after abandoning the document.
+// document ends (done = total), and stops the printing when it returns false. Returns false when
+// the printer failed or the printing was stopped, after abandoning the document.
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
                   const PrintFont& font,
                   const std::function<bool(int done, int total)>& beforeSide = {});

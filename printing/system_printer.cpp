@@ -5,10 +5,11 @@ namespace printing {
 SystemPrinter::SystemPrinter(const QString& printerName, const QString& title)
     : SystemPrinter(std::make_shared<PrintQueue>(printerName), title) {}
 
-SystemPrinter::SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title)
-    : PdfPrinter(std::make_unique<CupsJobSink>(queue, title), queue->area(), title, false),
+SystemPrinter::SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title,
+                             JobOptions options)
+    : PdfPrinter(std::make_unique<CupsJobSink>(queue, title, options), queue->area(), title, false),
       queue_(std::move(queue)) {
-  if (!queue_->found()) setError(queue_->errorString());
+  if (!queue_->errorString().isEmpty()) setError(queue_->errorString());
 }
 
 QString SystemPrinter::statusNote() const {

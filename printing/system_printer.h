@@ -14,7 +14,7 @@ class SystemPrinter : public PdfPrinter {
  public:
   explicit SystemPrinter(const QString& printerName = QString(),
                          const QString& title = QStringLiteral("Foliora"));
-  SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title);
+  SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title, JobOptions options = {});
 
   QString statusNote() const override;
 

@@ -1,46 +1,87 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of Foliora's windows on a private Xvfb display with openbox.
+# Takes the README's screenshots of Foliora's windows on a private Xvfb display with openbox,
+# beside a private print scheduler whose printer the booklet window shows.
 # Usage: scripts/screenshots.sh   (after scripts/configure-and-build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != "--on-display" ]; then
-  exec scripts/with-xvfb-openbox.sh "$0" --on-display
+  exec tests/printing/with-private-cups.sh scripts/with-xvfb-openbox.sh "$0" --on-display
 fi
 
 out=$PWD/docs
 app=$PWD/build/app/foliora
+samples=$PWD/samples
 cd share
-"$app" &
-pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
 
 window_of() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-corner() { xwininfo -id "$1" | awk -v what="$2" '$0 ~ "Absolute upper-left " what {print $4}'; }
 shoot() { sleep 0.7; import -window "$(window_of "$1")" -frame "$out/$2"; }
 
-main=$(window_of '^Foliora$')
-X=$(corner "$main" X)
-Y=$(corner "$main" Y)
-menu() { xdotool mousemove $((X + $1)) $((Y + 10)) click 1; }
+pid=
+start_foliora() {
+  "$app" &
+  pid=$!
+  main=$(window_of '^Foliora$')
+}
+stop_foliora() {
+  kill "$pid" 2>/dev/null || return 0
+  wait "$pid" 2>/dev/null || true
+}
+trap stop_foliora EXIT
 
-# Load the sample book through the file dialog, as a user would, from a folder that
-# names nothing of the machine the pictures were taken on.
+# Triggers the main window's menu entry with the given index (0 is Load Text File) by
+# keyboard, as the entries move when a caption changes width.
+menu() {
+  xdotool windowactivate --sync "$main"
+  xdotool key alt
+  for ((i = 0; i < $1; i++)); do xdotool key Right; done
+  xdotool key Return
+}
+
+# Loads a book through the file dialog, as a user would.
+load() {
+  menu 0
+  window_of '^Open$' >/dev/null
+  sleep 0.5
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  sleep 0.5
+}
+
+# The booklet window on a book of several sheets: one booklet, then signatures of two
+# sheets (Tab walks from the printer to the sheets per signature).
+shoot_booklet_window() {
+  load /tmp/Booklets/long-book.txt
+  menu 2  # Print Booklet…
+  shoot '^Print Booklet$' "booklet-window$1.png"
+  xdotool key Tab Tab Tab Tab ctrl+a
+  xdotool type 2
+  xdotool key Tab
+  shoot '^Print Booklet$' "booklet-window-signatures$1.png"
+}
+
+# Books in a folder that names nothing of the machine the pictures were taken on.
 mkdir -p /tmp/Booklets
-cp ../samples/sample-book.txt /tmp/Booklets/
-menu 40
-window_of '^Open$' >/dev/null
-sleep 0.5
-xdotool type --delay 10 /tmp/Booklets/sample-book.txt
-xdotool key Return
-sleep 0.5
-shoot '^Foliora$' main-window.png
+cp "$samples/sample-book.txt" /tmp/Booklets/
+for ((i = 0; i < 8; i++)); do cat "$samples/sample-book.txt"; done >/tmp/Booklets/long-book.txt
 
-menu 240  # Edit Pages
+start_foliora
+load /tmp/Booklets/sample-book.txt
+shoot '^Foliora$' main-window.png
+menu 4  # Edit Pages
 shoot '^Foliora Text Edit' book-editor.png
-menu 300  # Help
+menu 5  # Help
 shoot '^Foliora Help$' help-viewer.png
-menu 345  # About
+menu 6  # About
 shoot '^This Software' about-box.png
+xdotool key Return
+shoot_booklet_window ""
+stop_foliora
+
+# Qt on X11 takes its resolution from Xft.dpi.
+echo 'Xft.dpi: 144' | xrdb -merge
+start_foliora
+shoot_booklet_window -144dpi
+stop_foliora
 
 # The main window on a small screen and on a large one at 144 dpi, a book named at start
 # by a relative path; each picture is the whole screen.

@@ -1,5 +1,6 @@
 #include <QKeySequence>
 
+#include "booklet_window/booklet_window.h"
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"
 #include "tests/app/main_window_fixture.h"
@@ -71,6 +72,11 @@ TEST_F(MainWindowKeys, MenuKeysRunTheirEntries) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   press(pageField(), "F1");
   EXPECT_NE(waitForActive<FolioraHelp>(), nullptr);
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  press(control<QWidget>("LstText"), "Ctrl+Shift+P");
+  EXPECT_NE(waitForActive<BookletWindow>(), nullptr);
 }
 
 TEST_F(MainWindowKeys, CaptionsStayAndTooltipsNameTheKeysAfterTheirText) {

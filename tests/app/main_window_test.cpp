@@ -78,7 +78,7 @@ TEST_F(StartUp, WindowIsFixedAndItsInsideAreaIsPlacedInTwips) {
   EXPECT_FALSE(window->windowIcon().isNull());
 }
 
-TEST_F(StartUp, MenuBarHoldsTheFiveDesignEntriesInOrderThenRecent) {
+TEST_F(StartUp, MenuBarHoldsItsEntriesInOrderThenRecent) {
   QStringList captions;
   QStringList names;
   for (const QAction* action : window->menuBar()->actions()) {
@@ -86,10 +86,11 @@ TEST_F(StartUp, MenuBarHoldsTheFiveDesignEntriesInOrderThenRecent) {
     names << (action->menu() ? action->menu()->objectName() : action->objectName());
     EXPECT_EQ(action->menu() != nullptr, action->text() == "Recent") << action->text().toStdString();
   }
-  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Edit Pages", "Help",
-                                   "About", "Recent"}));
-  EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuEditPages", "mnuHelp",
-                                "mnuAbout", "mnuRecent"}));
+  EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Print Booklet…",
+                                   "Save as PDF…", "Edit Pages", "Help", "About", "Recent"}));
+  EXPECT_EQ(names, QStringList({"mnuLoadTextFile", "mnuPrintPages", "mnuPrintBooklet",
+                                "mnuSaveAsPdf", "mnuEditPages", "mnuHelp", "mnuAbout",
+                                "mnuRecent"}));
 }
 
 TEST_F(StartUp, TabCyclesFromThePathToTheRightPageThenNextThenPrevious) {

@@ -14,7 +14,8 @@ TEST_F(MinimisedWindow, IsShownRaisedAndActivatedByItsMenuEntry) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   loadBook("a book\n");
   for (const auto& [entry, name] :
-       {std::pair{"mnuEditPages", "FolioraTextEdit"}, std::pair{"mnuHelp", "FolioraHelp"}}) {
+       {std::pair{"mnuEditPages", "FolioraTextEdit"}, std::pair{"mnuHelp", "FolioraHelp"},
+        std::pair{"mnuPrintBooklet", "FolioraBooklet"}}) {
     SCOPED_TRACE(entry);
     menuEntry(entry)->trigger();
     QWidget* secondary = nullptr;

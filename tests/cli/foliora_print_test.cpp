@@ -209,6 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"two_books", "book.txt other.txt --list", 2,
                     "foliora-print: other.txt: only one book file may be given (see "
                     "foliora-print --help)\n"},
+        FailureCase{"no_copies", "book.txt --print --copies 0", 2,
+                    "foliora-print: --copies: \"0\" is not a number of copies from 1 to 999 "
+                    "(see foliora-print --help)\n"},
+        FailureCase{"copies_of_a_pdf", "book.txt --pdf out.pdf --copies 2", 2,
+                    "foliora-print: --copies goes with --print (see foliora-print --help)\n"},
+        FailureCase{"sheets_backwards", "book.txt --pdf out.pdf --sheets 7-3", 2,
+                    "foliora-print: --sheets: \"7-3\" is not a range of sheets such as 3-7, or "
+                    "one sheet such as 5 (see foliora-print --help)\n"},
+        FailureCase{"sheets_of_a_list", "book.txt --list --sheets 1", 2,
+                    "foliora-print: --sheets goes with --pdf or --print (see foliora-print "
+                    "--help)\n"},
+        // Whether the sheets are there is known once the book is laid out: one sheet here.
+        FailureCase{"sheets_past_the_book", "book.txt --pdf out.pdf --sheets 1-2", 1,
+                    "foliora-print: --sheets: \"1-2\" goes past the last sheet of the book, "
+                    "sheet 1\n"},
         FailureCase{"mode_given_twice", "book.txt --list --list", 2,
                     "foliora-print: --list: given twice (see foliora-print --help)\n"},
         FailureCase{"option_with_a_value_given_twice",

@@ -115,6 +115,20 @@ TEST_F(BookletPdf, FivePageBookPrintsFourSheetSidesInPrintOrder) {
   EXPECT_EQ(headersOn(pdf, 4), QStringList({"4", "5"}));
 }
 
+TEST_F(BookletPdf, SheetsPrintsBothSidesOfTheChosenSheetsAlone) {
+  // 280 lines fill nine pages: twelve pages, three sheets.
+  const ProcessResult result =
+      run(FOLIORA_PRINT_PATH,
+          {book(testsupport::numberedLines(280)), "--pdf", path("out.pdf"), "--sheets", "2-3"});
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  const PdfText pdf = readPdf(path("out.pdf"));
+  EXPECT_EQ(headersOn(pdf, 1), QStringList({"10", "3"}));
+  EXPECT_EQ(headersOn(pdf, 2), QStringList({"4", "9"}));
+  EXPECT_EQ(headersOn(pdf, 3), QStringList({"8", "5"}));
+  EXPECT_EQ(headersOn(pdf, 4), QStringList({"6", "7"}));
+  EXPECT_EQ(headersOn(pdf, 5), QStringList());
+}
+
 TEST_F(BookletPdf, ColumnsAndRowsStandWhereTheSheetPutsThem) {
   const ProcessResult result =
       run(FOLIORA_PRINT_PATH,

@@ -81,6 +81,33 @@ TEST(SheetSideOrder, PrintsEveryPageOnceForEverySignatureSize) {
   }
 }
 
+struct ChoiceCase {
+  const char* name;
+  printing::BookletChoice choice;
+  QList<int> pages;
+};
+
+// Twenty pages in signatures of two sheets print the sides of pages 1, 2, 3, 4, 9, 10, 11,
+// 12, 17 and 18: sheet 3 is the first of the second signature.
+TEST(SheetSidesToPrint, ChoosesSheetsInPrintOrderThenSidesThenReverses) {
+  using printing::Sides;
+  const ChoiceCase cases[] = {
+      {"every sheet", {Sides::All, false, std::nullopt, 2}, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18}},
+      {"sheets 2 to 3", {Sides::All, false, booklet::SheetRange{2, 3}, 2}, {3, 4, 9, 10}},
+      {"sheet 5 alone", {Sides::All, false, booklet::SheetRange{5, 5}, 2}, {17, 18}},
+      {"fronts of sheets 2 to 4", {Sides::Fronts, false, booklet::SheetRange{2, 4}, 2}, {3, 9, 11}},
+      {"backs of sheets 2 to 4 reversed",
+       {Sides::Backs, true, booklet::SheetRange{2, 4}, 2},
+       {12, 10, 4}},
+      {"one booklet, sheet 2", {Sides::All, false, booklet::SheetRange{2, 2}, 0}, {3, 4}},
+  };
+  for (const ChoiceCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(printing::sheetSidesToPrint(20, row.choice), row.pages);
+  }
+  EXPECT_EQ(printing::sheetCount(20), 5);
+}
+
 }  // namespace
 
 #include "printing/system_printer.h"

@@ -1,6 +1,4 @@
-#include "cli/pdf_target.h"
-
-#include "cli/command_line.h"
+#include "textfile/pdf_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-namespace cli {
+namespace textfile {
 
 std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std::string& pdfPath) {
   struct stat target {};
-  if (pdfPath == kStandardStream || ::stat(pdfPath.c_str(), &target) != 0) return std::nullopt;
+  if (::stat(pdfPath.c_str(), &target) != 0) return std::nullopt;
   struct stat book {};
   if (::stat(bookPath.c_str(), &book) == 0 && book.st_dev == target.st_dev &&
       book.st_ino == target.st_ino) {
@@ -38,4 +36,4 @@ std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std
   return std::nullopt;
 }
 
-}  // namespace cli
+}  // namespace textfile

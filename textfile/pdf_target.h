@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace cli {
+namespace textfile {
 
 // Tells whether a PDF may be written at pdfPath for the book at bookPath, before anything
 // is laid out. Refused, with one line that says why: the book itself (under any name), and a
@@ -12,4 +12,4 @@ namespace cli {
 // the writing itself has rules of its own.
 std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std::string& pdfPath);
 
-}  // namespace cli
+}  // namespace textfile

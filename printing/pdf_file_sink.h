@@ -3,15 +3,18 @@
 #include "printing/byte_sink.h"
 #include "textfile/user_file_writer.h"
 
-namespace cli {
+namespace printing {
 
-// Writes a document into the file --pdf names, by the rules of UserFileWriter: an own file is
-// replaced only once the document ends well, a file with other names or owners is written in
-// place and gets its old bytes back after a failure, a FIFO or device is written into; "-" is
-// standard output.
-class PdfFileSink : public printing::ByteSink {
+// Writes a document into the file a user named for a PDF, by the rules of UserFileWriter:
+// an own file is replaced only once the document ends well, a file with other names or
+// owners is written in place and gets its old bytes back after a failure, a FIFO or device
+// is written into.
+class PdfFileSink : public ByteSink {
  public:
   explicit PdfFileSink(const QString& path);
+
+  // Writes into an open descriptor, standard output say, named in messages as given.
+  PdfFileSink(int fd, const char* name);
 
   // Whether the file could be started; if not, errorString() says why.
   bool isOpen() const { return open_; }
@@ -29,4 +32,4 @@ class PdfFileSink : public printing::ByteSink {
   bool open_;
 };
 
-}  // namespace cli
+}  // namespace printing

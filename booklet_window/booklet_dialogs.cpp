@@ -1,0 +1,31 @@
+#include "booklet_window/booklet_dialogs.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "toolkit/dialogs.h"
+
+bool QtBookletDialogs::askToPrintBacks(QWidget* parent, const QString& steps, bool& reversed) {
+  QMessageBox box(QMessageBox::Information, QString::fromLatin1(toolkit::kProgramTitle), steps,
+                  QMessageBox::NoButton, parent);
+  QPushButton* printBacks =
+      box.addButton(QStringLiteral("Print the Backs"), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(printBacks);
+  auto* reverse = new QCheckBox(QStringLiteral("Print the backs in reverse order"), &box);
+  reverse->setChecked(reversed);
+  box.setCheckBox(reverse);
+  box.exec();
+  reversed = reverse->isChecked();
+  return box.clickedButton() == printBacks;
+}
+
+std::optional<QString> QtBookletDialogs::chooseFileToSave(QWidget* parent,
+                                                          const QString& proposed) {
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Save as PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/foliora_setup.h"
+#include "booklet_window/booklet_dialogs.h"
+#include "booklet_window/booklet_window.h"
+#include "booklet_window/print_targets.h"
+#include "tests/support/books.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/recording_printer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/widgets.h"
+#include "toolkit/clock.h"
+
+namespace testsupport {
+
+// Printers that exist only in the test: each job is recorded, its sheet sides readable as
+// the page numbers of their headers.
+class FakePrintTargets : public PrintTargets {
+ public:
+  struct Job {
+    QString printer;
+    QString paper;
+    QString title;
+    printing::JobOptions options;
+    std::shared_ptr<PrintRecord> record = std::make_shared<PrintRecord>();
+
+    // The two header page numbers of each sheet side, left then right: "8|1".
+    QStringList sheetSides() const {
+      QStringList sides{QString()};
+      for (const QString& operation : record->printed()) {
+        if (operation == "NewPage") sides << QString();
+        if (!operation.startsWith("Print Page")) continue;
+        QString& side = sides.last();
+        side += (side.isEmpty() ? "" : "|") + operation.mid(10).trimmed();
+      }
+      return sides;
+    }
+  };
+
+  printing::PrinterList printers() override { return list; }
+
+  PrinterFacts describe(const QString& printer, const QString& paper) override {
+    described << printer + "/" + paper;
+    PrinterFacts found = facts.count(printer) ? facts[printer] : PrinterFacts{};
+    if (!paper.isEmpty() && found.error.isEmpty()) {
+      found.area = *printing::paperNamed(paper.toStdString());
+      found.paperName = paper;
+    }
+    return found;
+  }
+
+  // A printer that records what it is given, and runs onPrint on each text.
+  class Printer : public RecordingPrinter {
+   public:
+    Printer(std::shared_ptr<PrintRecord> record, QString error, int failAfter,
+            std::function<void(const QString&)> onPrint)
+        : RecordingPrinter(std::move(record), std::move(error), failAfter),
+          onPrint_(std::move(onPrint)) {}
+    bool Print(const QString& text) override {
+      if (onPrint_) onPrint_(text);
+      return RecordingPrinter::Print(text);
+    }
+    QString statusNote() const override { return note; }
+    QString note;
+
+   private:
+    std::function<void(const QString&)> onPrint_;
+  };
+
+  std::unique_ptr<printing::Printer> startJob(const QString& printer, const QString& paper,
+                                              const QString& title,
+                                              const printing::JobOptions& options) override {
+    jobs.push_back({printer, paper, title, options});
+    auto made = std::make_unique<Printer>(jobs.back().record, jobError, failAfter, onPrint);
+    made->note = statusNote;
+    return made;
+  }
+
+  printing::PrinterList list{{"Duplex", "Simplex"}, "Simplex", {}};
+  std::map<QString, PrinterFacts> facts{
+      {"Duplex", {{}, *printing::paperNamed("Letter"), "Letter", true}},
+      {"Simplex", {{}, *printing::paperNamed("A4"), "A4", false}}};
+  QStringList described;
+  std::vector<Job> jobs;
+  QString jobError;
+  int failAfter = -1;
+  QString statusNote;
+  std::function<void(const QString&)> onPrint;
+};
+
+// Answers the booklet window's own questions from a script.
+class FakeBookletDialogs : public BookletDialogs {
+ public:
+  bool askToPrintBacks(QWidget*, const QString& steps, bool& reversed) override {
+    if (beforeAnswer) beforeAnswer();
+    backsQuestions << steps;
+    reversedOffered << reversed;
+    reversed = reverseAnswer;
+    return printBacksAnswer;
+  }
+  std::optional<QString> chooseFileToSave(QWidget*, const QString& proposed) override {
+    proposedFiles << proposed;
+    return saveAnswer;
+  }
+
+  std::function<void()> beforeAnswer;  // runs while the question is shown
+  QStringList backsQuestions;
+  QList<bool> reversedOffered;
+  bool printBacksAnswer = true;
+  bool reverseAnswer = false;
+  QStringList proposedFiles;
+  std::optional<QString> saveAnswer;
+};
+
+}  // namespace testsupport
+
+// A main window with scripted dialogs and printers, and its booklet window.
+class BookletWindowTest : public testing::Test {
+ protected:
+  BookletWindowTest()
+      : window(std::make_unique<FolioraSetup>(dialogs, toolkit::systemClock(),
+                                              FolioraSetup::PrinterFactory{},
+                                              BookletWindow::Services{&targets, &bookletDialogs})) {
+  }
+
+  QAction* menuEntry(const char* name) const {
+    return testsupport::child<QAction>(window.get(), name);
+  }
+
+  QString loadBook(const std::string& text, const std::string& name = "book.txt") {
+    const QString path = QString::fromStdString(dir.write(name, text));
+    dialogs.fileAnswers << path;
+    menuEntry("mnuLoadTextFile")->trigger();
+    return path;
+  }
+
+  // Opens the booklet window from the main window's menu, or brings it to the front.
+  BookletWindow& booklet() {
+    menuEntry("mnuPrintBooklet")->trigger();
+    return *existingBooklet();
+  }
+  static BookletWindow* existingBooklet() {
+    BookletWindow* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* booklet = qobject_cast<BookletWindow*>(top)) {
+        EXPECT_FALSE(found) << "a second booklet window";
+        found = booklet;
+      }
+    }
+    return found;
+  }
+
+  template <class Widget>
+  Widget* control(const char* name) {
+    return testsupport::child<Widget>(&booklet(), name);
+  }
+  void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+
+  testsupport::TempDir dir;
+  testsupport::FakeDialogs dialogs;
+  testsupport::FakePrintTargets targets;
+  testsupport::FakeBookletDialogs bookletDialogs;
+  std::unique_ptr<FolioraSetup> window;
+};
