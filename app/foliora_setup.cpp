@@ -93,6 +93,8 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
   txtBookTextFile->setAcceptDrops(false);
   txtThisPage->setAcceptDrops(false);
   toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
+  bookWatcher_ = new QFileSystemWatcher(this);
+  connect(bookWatcher_, &QFileSystemWatcher::fileChanged, this, [this] { bookFileChanged(); });
 }
 
 FolioraSetup::~FolioraSetup() = default;
@@ -318,7 +320,41 @@ void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {
   dialogs_.showMessage(this, QString::fromStdString(failure.message()), {}, toolkit::kExclamation);
 }
 
+void FolioraSetup::watchBookFile() {
+  if (!bookWatcher_->files().isEmpty()) bookWatcher_->removePaths(bookWatcher_->files());
+  if (!book_.bookFilePath().empty()) {
+    bookWatcher_->addPath(QString::fromStdString(book_.bookFilePath()));
+  }
+}
+
+void FolioraSetup::bookFileChanged() {
+  // A file replaced by renaming another over it leaves the watch: watch its name again.
+  watchBookFile();
+  if (reportingChange_ || !book_.changedOnDisk()) return;
+  // A booklet being printed abandons itself when its book changes; its pages are not to
+  // be laid out again under it.
+  if (BookletWindow* booklet = FolioraBooklet_.existing(); booklet && booklet->isBusy()) return;
+  const QString path = QString::fromStdString(book_.bookFilePath());
+  // A book that can no longer be read stays as it was laid out, without a word: the next
+  // command that reads it says why.
+  if (book_.LoadFile()) return;
+  showBook();
+  PagesShow();
+  reportingChange_ = true;
+  dialogs_.showMessage(
+      this, QStringLiteral("\"%1\" was changed by another program and has been laid out again.")
+                .arg(path),
+      {}, toolkit::kExclamation);
+  reportingChange_ = false;
+  // What changed while the message was shown is laid out without another word.
+  if (book_.changedOnDisk() && !book_.LoadFile()) {
+    showBook();
+    PagesShow();
+  }
+}
+
 void FolioraSetup::showBook() {
+  watchBookFile();
   txtBookTextFile->setText(QString::fromStdString(book_.bookFilePath()));
   bookLines_->bookChanged();
   if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->bookChanged();

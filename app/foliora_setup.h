@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -106,6 +107,8 @@ class FolioraSetup : public QMainWindow {
   void nextPage();
   void previousPage();
   void applyTypedPage();
+  void watchBookFile();
+  void bookFileChanged();
 
   toolkit::Dialogs& dialogs_;
   const toolkit::Clock& clock_;
@@ -138,6 +141,11 @@ class FolioraSetup : public QMainWindow {
   QAction* mnuQuit;
 
   RecentBooks recentBooks_;
+
+  // The book's pages are read from its file as they are shown: when another program changes
+  // the file, the book is laid out again.
+  QFileSystemWatcher* bookWatcher_;
+  bool reportingChange_ = false;
 
   // The secondary windows, one of each kind, made when first shown.
   toolkit::WindowSlot<TextEditWindow> FolioraTextEdit_;

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
+#include <cstdio>
+#include <fstream>
 
 #include "app/book_lines_model.h"
 #include "tests/app/main_window_fixture.h"
@@ -218,6 +220,23 @@ TEST_F(LoadTextFile, ReloadAfterTheFileWentAwayKeepsTheView) {
 }
 
 using Navigation = MainWindowTest;
+
+// Pages are read from the book file as they are shown, so a book another program changes
+// is laid out again at once, and the user hears of it; a replaced file is followed too.
+TEST_F(LoadTextFile, BookChangedByAnotherProgramIsLaidOutAgain) {
+  const QString path = loadBook("first\n");
+  const std::size_t before = dialogs.messages.size();
+  std::ofstream(path.toStdString(), std::ios::app) << "second\n";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() > before; }));
+  EXPECT_EQ(dialogs.messages.back().text,
+            "\"" + path + "\" was changed by another program and has been laid out again.");
+  EXPECT_EQ(pageList(1)->item(3)->text(), "second");
+
+  const QString replacement = writeBook("new.txt", "third\n");
+  ASSERT_EQ(std::rename(replacement.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() > before + 1; }));
+  EXPECT_EQ(pageList(1)->item(2)->text(), "third");
+}
 
 TEST_F(Navigation, ButtonsMoveThroughTheBookAndWrap) {
   loadBook(numberedLines(101));  // eight pages
