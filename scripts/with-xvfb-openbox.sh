@@ -40,8 +40,12 @@ if ! xprop -root >/dev/null 2>&1; then
   exit 1
 fi
 
+# openbox names a window of its own on the root window once it runs. A window manager that
+# died leaves its name behind, pointing at a window that is gone: that one is not running.
 window_manager_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*' | head -n 1)
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
 }
 # Under a heavy parallel load openbox now and then gives up on a display that has just come
 # up; a fresh start then succeeds, so an early exit is retried twice before it counts.
@@ -51,8 +55,10 @@ for attempt in 1 2 3; do
   wait_for "$openbox_pid" window_manager_running
   status=$?
   [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] || break
-  echo "$me: openbox exited before it was ready; starting it again." >&2
+  echo "$me: openbox exited before it was ready; starting it again. It said:" >&2
+  tail -n 5 "$work/openbox.log" >&2
   wait "$openbox_pid" 2>/dev/null
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
   sleep 1
 done
 if [ "$status" -ne 0 ]; then
