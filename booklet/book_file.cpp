@@ -1,12 +1,11 @@
 #include "booklet/book_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <new>
 
 #include "booklet/book.h"
@@ -20,13 +19,6 @@ constexpr int kTextRows = kRowsPerPage - 2;
 static_assert(kFileSizeLimit <= std::uint64_t{1} << 32);
 
 bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
-
-ssize_t readSome(int fd, char* into, std::size_t size) {
-  ssize_t n;
-  while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
-  }
-  return n;
-}
 
 ssize_t readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;

@@ -21,14 +21,6 @@ struct OpenFile {
   }
 };
 
-// Returns the number of bytes read, or -1 with errno set.
-ssize_t readSome(int fd, char* into, std::size_t size) {
-  ssize_t n;
-  while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
-  }
-  return n;
-}
-
 // Returns the index of the first c at or after from, or the text's size.
 std::size_t findByte(std::string_view text, std::size_t from, std::size_t until, char c) {
   if (from >= until) return until;
@@ -37,6 +29,13 @@ std::size_t findByte(std::string_view text, std::size_t from, std::size_t until,
 }
 
 }  // namespace
+
+ssize_t readSome(int fd, char* into, std::size_t size) {
+  ssize_t n;
+  while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
+  }
+  return n;
+}
 
 std::string tooLargeReason(std::uint64_t size, std::uint64_t limit) {
   return "it is too large (" + std::to_string(size) + " bytes; the limit is " +

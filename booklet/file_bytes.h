@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,10 @@ std::optional<std::string> openRegularFile(const std::string& path, std::uint64_
 
 // Explains that a file is larger than the limit.
 std::string tooLargeReason(std::uint64_t size, std::uint64_t limit);
+
+// Reads what fd has, up to size bytes, again when a signal broke the read off. Returns the
+// number of bytes read, or -1 with errno set.
+ssize_t readSome(int fd, char* into, std::size_t size);
 
 // Walks the lines of a text: LF, CRLF and a lone CR each end a line, a final line end
 // adds no empty line, and a last line without a line end still counts.

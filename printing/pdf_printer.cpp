@@ -1,6 +1,5 @@
 #include "printing/pdf_printer.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,24 +24,6 @@ void appendCodeByte(std::string& out, unsigned char byte) {
 }
 
 long long toMillipoints(double points) { return std::llround(points * 1000); }
-
-// Appends a length given in thousandths of a point as points with at most three decimals.
-void appendMillipoints(std::string& out, long long millis) {
-  if (millis < 0) {
-    out += '-';
-    millis = -millis;
-  }
-  char whole[24];
-  out.append(whole, std::size_t(std::to_chars(whole, whole + sizeof whole, millis / 1000).ptr - whole));
-  if (const long long fraction = millis % 1000) {
-    char digits[4] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10),
-                      char('0' + fraction % 10), 0};
-    int length = 3;
-    while (digits[length - 1] == '0') --length;
-    out += '.';
-    out.append(digits, std::size_t(length));
-  }
-}
 
 // Appends glyphs as a PDF string in the font's codes (see PdfFont::codeOf).
 void appendGlyphs(std::string& out, const PdfFont& face, const PlacedGlyph* glyphs,
@@ -168,9 +149,10 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
     if (r == 0) {
       const long long lineX = toMillipoints(x);
       const long long lineY = toMillipoints(baseline);
-      appendMillipoints(out, lineX - lineX_);
+      // Whole thousandths add up exactly, so each line stands where its own place says.
+      appendNumber(out, double(lineX - lineX_) / 1000);
       out += ' ';
-      appendMillipoints(out, lineY - lineY_);
+      appendNumber(out, double(lineY - lineY_) / 1000);
       out += " Td\n";
       lineX_ = lineX;
       lineY_ = lineY;
