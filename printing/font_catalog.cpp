@@ -136,22 +136,29 @@ int FontCatalog::typeface(const QString& family, bool bold) {
 int FontCatalog::fallbackFor(char32_t c, int typeface) {
   const auto key = std::make_pair(typeface, c);
   if (const auto found = fallbacks_.find(key); found != fallbacks_.end()) return found->second;
-  int id = kNoFont;
-  // A fallback font already taken for a character of the same script most likely has this
-  // one too, and asking it is far quicker than asking fontconfig.
+  const int id = fontWithAll(std::u32string(1, c), typeface);
+  fallbacks_.emplace(key, id);
+  return id;
+}
+
+bool FontCatalog::hasAll(int font, const std::u32string& characters) {
+  std::uint32_t glyph;
+  return std::all_of(characters.begin(), characters.end(),
+                     [&](char32_t c) { return fonts_[std::size_t(font)]->glyphOf(c, glyph); });
+}
+
+int FontCatalog::fontWithAll(const std::u32string& characters, int typeface) {
+  // A fallback font already taken for a character of the same script most likely has these
+  // too, and asking it is far quicker than asking fontconfig.
   for (const int font : fallbackFonts_) {
-    std::uint32_t glyph;
-    if (fonts_[std::size_t(font)]->glyphOf(c, glyph)) {
-      fallbacks_.emplace(key, font);
-      return font;
-    }
+    if (hasAll(font, characters)) return font;
   }
   // Asking with the typeface's own family and weight puts faces like it first.
+  int id = kNoFont;
   const auto& [family, bold] = requests_[typeface];
-  eachCandidate(family, bold, std::u32string(1, c), [&](const std::string& file, unsigned index) {
+  eachCandidate(family, bold, characters, [&](const std::string& file, unsigned index) {
     const int font = fontFile(file, index);
-    std::uint32_t glyph;
-    if (font == kNoFont || !fonts_[std::size_t(font)]->glyphOf(c, glyph)) return false;
+    if (font == kNoFont || !hasAll(font, characters)) return false;
     id = font;
     return true;
   });
@@ -159,7 +166,6 @@ int FontCatalog::fallbackFor(char32_t c, int typeface) {
       std::find(fallbackFonts_.begin(), fallbackFonts_.end(), id) == fallbackFonts_.end()) {
     fallbackFonts_.push_back(id);
   }
-  fallbacks_.emplace(key, id);
   return id;
 }
 
@@ -175,36 +181,12 @@ int FontCatalog::fontFor(char32_t c, int typeface, int previous) {
 }
 
 int FontCatalog::clusterFont(const std::u32string& cluster, int typeface) {
-  const auto hasAll = [&](int font) {
-    std::uint32_t glyph;
-    return std::all_of(cluster.begin(), cluster.end(),
-                       [&](char32_t c) { return fonts_[std::size_t(font)]->glyphOf(c, glyph); });
-  };
-  if (hasAll(typeface)) return typeface;
+  if (hasAll(typeface, cluster)) return typeface;
   const auto key = std::make_pair(typeface, cluster);
   if (const auto found = clusterFonts_.find(key); found != clusterFonts_.end()) {
     return found->second;
   }
-  int id = kNoFont;
-  for (const int font : fallbackFonts_) {
-    if (hasAll(font)) {
-      id = font;
-      break;
-    }
-  }
-  if (id == kNoFont) {
-    const auto& [family, bold] = requests_[typeface];
-    eachCandidate(family, bold, cluster, [&](const std::string& file, unsigned index) {
-      const int font = fontFile(file, index);
-      if (font == kNoFont || !hasAll(font)) return false;
-      id = font;
-      return true;
-    });
-    if (id != kNoFont &&
-        std::find(fallbackFonts_.begin(), fallbackFonts_.end(), id) == fallbackFonts_.end()) {
-      fallbackFonts_.push_back(id);
-    }
-  }
+  const int id = fontWithAll(cluster, typeface);
   clusterFonts_.emplace(key, id);
   return id;
 }

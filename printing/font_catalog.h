@@ -69,6 +69,8 @@ class FontCatalog {
   int clusterAt(const char16_t* text, std::size_t length, std::size_t from, int typeface,
                 int previous, std::size_t& end, bool& shaped);
   int fallbackFor(char32_t c, int typeface);
+  bool hasAll(int font, const std::u32string& characters);
+  int fontWithAll(const std::u32string& characters, int typeface);
   int fontFile(const std::string& file, unsigned index);
   void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
                   double maxWidth, LineLayout& out);
