@@ -19,7 +19,7 @@
 namespace about {
 namespace {
 
-QString separator() { return QStringLiteral("\n\r"); }
+QString separator() { return QString::fromLatin1(kSeparator); }
 // Room the box needs beside its text: the title bar, the margins, the icon and the button.
 constexpr int kBoxFrameWidth = 240;
 constexpr int kBoxFrameHeight = 160;

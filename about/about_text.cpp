@@ -19,7 +19,6 @@ constexpr std::array<std::string_view, 10> kVersionKeys = {"VersionComments",
                                                            "VersionFileDescription"};
 
 constexpr std::string_view kTitleKey = "Title";
-constexpr std::string_view kSeparator = "\n\r";
 
 }  // namespace
 

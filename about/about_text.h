@@ -8,6 +8,9 @@ namespace about {
 // The project description file's name in the start directory.
 inline constexpr char kProjectFileName[] = "Foliora.project";
 
+// What ends each line of the About box's text: LF, then CR.
+inline constexpr char kSeparator[] = "\n\r";
+
 // The text and caption of the About box.
 struct AboutText {
   std::string prompt;   // the lines that name a version key, each followed by LF CR

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace booklet {
+
+// The paper sizes a booklet may be made for, by the names both programs show.
+inline constexpr std::array<std::string_view, 8> kPaperNames = {
+    "A3", "A4", "A5", "B5", "Letter", "Legal", "Tabloid", "Executive"};
 
 // How many copies of a booklet one job may ask for.
 inline constexpr int kMaxCopies = 999;

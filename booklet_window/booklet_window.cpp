@@ -38,8 +38,6 @@
 
 namespace {
 
-// The papers a PDF can be laid out on; the printer's own comes first in the list.
-const char* const kPapers[] = {"A3", "A4", "A5", "B5", "Letter", "Legal", "Tabloid", "Executive"};
 
 // The window opens at 10 by 7 inches, which shows a sheet side large enough to read.
 constexpr int kInsideWidth = 14400;
@@ -117,8 +115,11 @@ void BookletWindow::buildControls() {
   cboPaper = new QComboBox(this);
   cboPaper->setObjectName(QStringLiteral("cboPaper"));
   cboPaper->addItem(QStringLiteral("The printer's paper"), QString());
-  for (const char* paper : kPapers)
-    cboPaper->addItem(QString::fromLatin1(paper), QString::fromLatin1(paper));
+  // The printer's own paper comes first in the list.
+  for (const std::string_view paper : booklet::kPaperNames) {
+    const QString name = QString::fromLatin1(paper.data(), qsizetype(paper.size()));
+    cboPaper->addItem(name, name);
+  }
   settings->addRow(QStringLiteral("Paper:"), cboPaper);
 
   spnSheetsPerSignature = new QSpinBox(this);
@@ -390,8 +391,7 @@ QString BookletWindow::title() const {
   return QFileInfo(QString::fromStdString(book_.bookFilePath())).fileName();
 }
 
-std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Sides sides,
-                                                                  bool reversed) {
+std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Sides sides) {
   if (book_.bookFilePath().empty()) {
     dialogs_.showMessage(this, QStringLiteral("No Text File Selected"), QStringLiteral("Error"),
                          toolkit::kExclamation);
@@ -404,7 +404,7 @@ std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Side
                          {}, toolkit::kExclamation);
     return std::nullopt;
   }
-  return printing::BookletChoice{sides, reversed,
+  return printing::BookletChoice{sides, false,
                                  std::get<std::optional<booklet::SheetRange>>(range),
                                  book_.sheetsPerSignature()};
 }
@@ -434,7 +434,10 @@ std::optional<QString> BookletWindow::makeDocument(printing::Printer& printer,
   const bool made =
       printing::printBooklet(printer, book, pages, printing::PrintFont(), [&](int done, int total) {
         barProgress->setValue(done);
-        lblProgress->setText(QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
+        if (done < total) {
+          lblProgress->setText(
+              QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
+        }
         QApplication::processEvents();
         // Pages are read from the book file as they print: a file saved meanwhile would
         // mix two books in one document.
@@ -490,13 +493,19 @@ void BookletWindow::print() {
   if (printer.isEmpty()) return;
   const bool automatic = cboTwoSided->currentIndex() == 0;
   const auto choice =
-      choiceOrSay(automatic ? printing::Sides::All : printing::Sides::Fronts, false);
+      choiceOrSay(automatic ? printing::Sides::All : printing::Sides::Fronts);
   if (!choice) return;
   const long long pages = book_.pageCount();
   if (!printPass(printer, printing::sheetSidesToPrint(pages, *choice), automatic) || automatic) {
     return;
   }
-  if (!bookletDialogs_.askToPrintBacks(this, QString::fromLatin1(kTurnTheStack), backsReversed_)) {
+  // Busy while the stack is turned, so that the book is not laid out again between the
+  // fronts and the backs: a book changed meanwhile abandons the backs instead.
+  busy_ = true;
+  const bool turned =
+      bookletDialogs_.askToPrintBacks(this, QString::fromLatin1(kTurnTheStack), backsReversed_);
+  busy_ = false;
+  if (!turned) {
     lblStatus->setText(QStringLiteral("The fronts were printed; the backs were not."));
     return;
   }
@@ -508,7 +517,7 @@ void BookletWindow::print() {
 
 void BookletWindow::saveAsPdf() {
   if (busy_) return;
-  const auto choice = choiceOrSay(printing::Sides::All, false);
+  const auto choice = choiceOrSay(printing::Sides::All);
   if (!choice) return;
   const QFileInfo bookFile(QString::fromStdString(book_.bookFilePath()));
   const QString proposed =
@@ -524,6 +533,8 @@ void BookletWindow::saveAsPdf() {
   }
   auto file = std::make_unique<printing::PdfFileSink>(*chosen);
   if (!file->isOpen()) return sayNotSaved(file->errorString());
+  // Where an earlier, cut-off write left the old content, as foliora-print says it.
+  const QString notice = QString::fromStdString(file->notice());
   printing::PdfPrinter printer(std::move(file), pageArea(), title());
   const QList<int> pages = printing::sheetSidesToPrint(book_.pageCount(), *choice);
   if (const auto failure = makeDocument(printer, pages)) {
@@ -537,5 +548,6 @@ void BookletWindow::saveAsPdf() {
       QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
   for (const QString& loss : printing::lossesOf(printer))
     said += QLatin1Char(' ') + loss + QLatin1Char('.');
+  if (!notice.isEmpty()) said += QLatin1Char(' ') + notice;
   lblStatus->setText(said);
 }

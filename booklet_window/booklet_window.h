@@ -84,7 +84,7 @@ class BookletWindow : public QWidget {
   void renderPreview();
   QList<int> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
-  std::optional<printing::BookletChoice> choiceOrSay(printing::Sides sides, bool reversed);
+  std::optional<printing::BookletChoice> choiceOrSay(printing::Sides sides);
   // Prints pages into the printer with the progress line shown. When the document could
   // not be made, it is abandoned and the reason returned: empty when it was cancelled.
   std::optional<QString> makeDocument(printing::Printer& printer, const QList<int>& pages);

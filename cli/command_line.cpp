@@ -116,13 +116,10 @@ std::string versionText() { return "foliora-print (" FOLIORA_NAME ") " FOLIORA_V
 
 namespace {
 
-// The paper sizes a PDF can have, as --help lists them.
-constexpr std::array<std::string_view, 8> kPapers = {"A3",     "A4",    "A5",      "B5",
-                                                     "Letter", "Legal", "Tabloid", "Executive"};
 
 std::string paperList() {
   std::string list;
-  for (const std::string_view paper : kPapers) {
+  for (const std::string_view paper : booklet::kPaperNames) {
     list += (list.empty() ? "" : ", ") + std::string(paper);
   }
   return list;
@@ -169,7 +166,7 @@ const std::vector<Option>& options() {
        }},
       {"--paper", "a paper size", std::nullopt,
        [](CommandLine& line, const std::string& name) -> Result {
-         for (const std::string_view paper : kPapers) {
+         for (const std::string_view paper : booklet::kPaperNames) {
            if (sameLetters(name, paper)) {
              line.paper = paper;
              return {};

@@ -10,7 +10,7 @@ StopOnSignals::StopOnSignals() {
   sigemptyset(&stop.sa_mask);
   // No SA_RESTART: the wait the signal interrupts returns, to see the request.
   stop.sa_flags = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (::sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
     if (previous_[i].sa_handler == SIG_IGN) continue;
     installed_[i] = ::sigaction(kSignals[i], &stop, nullptr) == 0;
@@ -18,7 +18,7 @@ StopOnSignals::StopOnSignals() {
 }
 
 StopOnSignals::~StopOnSignals() {
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
   }
   if (const int signal = textfile::stopRequested()) ::raise(signal);

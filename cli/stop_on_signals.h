@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <iterator>
+
 namespace cli {
 
 // For as long as it lives, SIGTERM, SIGINT and SIGHUP ask the run to stop
@@ -19,8 +21,8 @@ class StopOnSignals {
 
  private:
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-  struct sigaction previous_[3] = {};
-  bool installed_[3] = {};
+  struct sigaction previous_[std::size(kSignals)] = {};
+  bool installed_[std::size(kSignals)] = {};
 };
 
 }  // namespace cli

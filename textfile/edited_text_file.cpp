@@ -123,7 +123,6 @@ EditedBytes EditedTextFile::bytesFor(const std::vector<EditedLine>& edited) cons
     if (kept[j]) continue;
     auto found = unclaimedByText.find(edited[j].text);
     if (found == unclaimedByText.end()) continue;
-    while (!found->empty() && claimed[found->front()]) found->pop_front();
     if (found->empty()) continue;
     claim(j, found->front(), true);
     found->pop_front();

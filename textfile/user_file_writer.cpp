@@ -259,7 +259,6 @@ bool UserFileWriter::failWithErrno() { return fail(std::strerror(errno)); }
 
 bool UserFileWriter::open(const std::string& path) {
   abandon();
-  path_ = path;
   named_ = "\"" + path + "\"";
   failure_.clear();
   notice_.clear();
@@ -286,7 +285,6 @@ bool UserFileWriter::open(const std::string& path) {
 
 bool UserFileWriter::openDescriptor(int fd, const std::string& name) {
   abandon();
-  path_ = name;
   named_ = name;
   failure_.clear();
   notice_.clear();
@@ -593,10 +591,15 @@ bool UserFileWriter::commit() {
         } else if (const int error = syncFile(fd_)) {
           ok = fail(std::strerror(error));
         } else {
-          // Closed either way: a failed close leaves nothing to put the old bytes back through.
+          // Closed either way: a failed close leaves nothing to put the old bytes back
+          // through, so the backup, the only copy of the old content, is kept and named.
           const bool closed = ::close(fd_) == 0;
-          ok = closed || failWithErrno();
           fd_ = -1;
+          if (!closed) {
+            ok = failWithErrno();
+            failure_ += "; the old content is kept in \"" + backupPath_ + "\"";
+            backupPath_.clear();
+          }
         }
         break;
       case Way::Stream:

@@ -93,7 +93,6 @@ class UserFileWriter {
   void closeAll();
 
   Way way_ = Way::Closed;
-  std::string path_;    // as the user named it
   std::string named_;   // how messages name it: the path in quotes, or what the caller said
   std::string target_;  // the file itself, links resolved
   bool newTarget_ = false;
