@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include "printing/page_area.h"
 #include "textfile/stop_request.h"
 
 namespace printing {
@@ -104,8 +105,9 @@ PrintQueue::PrintQueue(const QString& name)
 
 bool PrintQueue::choosePaper(const QString& paper) {
   if (!dest_) return false;
-  const pwg_media_t* known = pwgMediaForPPD(paper.toUtf8().constData());
-  const QByteArray wanted = known ? QByteArray(known->pwg) : paper.toUtf8();
+  const std::string standard = printing::standardPaperName(paper.toStdString());
+  const QByteArray wanted =
+      standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
   cups_size_t media;
   if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
                                         CUPS_MEDIA_FLAGS_DEFAULT, &media)) {

@@ -18,7 +18,7 @@ PageArea landscapeOf(double paperWidth, double paperLength, double left, double 
   return {paperLength, paperWidth, bottom, left, top, right};
 }
 
-std::optional<PageArea> paperNamed(const std::string& name) {
+std::string standardPaperName(const std::string& name) {
   // The printers' own names ("A4", "Letter") in any letter case, or the standard's
   // ("iso_a4_210x297mm").
   std::string capitalised = name;
@@ -30,6 +30,12 @@ std::optional<PageArea> paperNamed(const std::string& name) {
       capitalised == "B5" ? pwgMediaForPWG("iso_b5_176x250mm") : pwgMediaForPPD(name.c_str());
   if (!media) media = pwgMediaForPPD(capitalised.c_str());
   if (!media) media = pwgMediaForPWG(name.c_str());
+  return media ? std::string(media->pwg) : std::string();
+}
+
+std::optional<PageArea> paperNamed(const std::string& name) {
+  const std::string standard = standardPaperName(name);
+  const pwg_media_t* media = standard.empty() ? nullptr : pwgMediaForPWG(standard.c_str());
   if (!media) return std::nullopt;
   return landscapeOf(media->width * kPointsPerHundredthMm, media->length * kPointsPerHundredthMm,
                      kFileMargin, kFileMargin, kFileMargin, kFileMargin);

@@ -28,4 +28,8 @@ PageArea landscapeOf(double paperWidth, double paperLength, double left, double 
 // inch kept clear on each edge, as a PDF file has no printer to ask.
 std::optional<PageArea> paperNamed(const std::string& name);
 
+// Returns the standard's name of a named paper ("A4" gives "iso_a4_210x297mm"; B5 is the
+// ISO size, for a PDF and a printer alike), or an empty text for a name no paper has.
+std::string standardPaperName(const std::string& name);
+
 }  // namespace printing
