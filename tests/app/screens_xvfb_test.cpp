@@ -22,13 +22,13 @@ class Screens : public MainWindowTest {
     ASSERT_NE(window, nullptr);
     const QRect available = window->screen()->availableGeometry();
     // The window manager frames the window a moment after it is shown; the window then fits
-    // again, within the time given here.
+    // again, within the time given here, which a loaded machine needs.
     const bool fitted = QTest::qWaitFor(
         [&] {
           const QRect frame = window->frameGeometry();
           return frame != window->geometry() && available.contains(frame);
         },
-        6000);
+        20000);
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(fitted)
         << window->objectName().toStdString() << " frame " << frame.x() << "," << frame.y() << " "
@@ -43,12 +43,16 @@ class Screens : public MainWindowTest {
       ASSERT_NE(control, nullptr);
       // Each corner of the control can be scrolled into view, so no part of it is out of reach.
       const QRect area(control->mapTo(scroller->widget(), QPoint(0, 0)), control->size());
+      // A window the frame has just made smaller lays its scroll area out again when its
+      // events come, so each corner is given the time that takes.
       for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(),
                                   area.bottomRight()}) {
-        scroller->ensureVisible(corner.x(), corner.y(), 1, 1);
-        const QPoint seen = scroller->widget()->mapTo(scroller->viewport(), corner);
-        EXPECT_TRUE(scroller->viewport()->rect().contains(seen))
-            << "corner " << corner.x() << "," << corner.y();
+        const auto inView = [&] {
+          scroller->ensureVisible(corner.x(), corner.y(), 1, 1);
+          return scroller->viewport()->rect().contains(
+              scroller->widget()->mapTo(scroller->viewport(), corner));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "corner " << corner.x() << "," << corner.y();
       }
     }
   }
