@@ -402,7 +402,7 @@ void FolioraSetup::printThisPage() {
   PagesShow();
   // A page field that holds no number leaves no sheet side to print.
   const printing::SheetSide side = printing::currentSheetSide(book_);
-  if (side.left.isEmpty()) return;
+  if (side.left.empty()) return;
 
   const std::unique_ptr<printing::Printer> printer = printers_();
   const auto reportNothingPrinted = [&] {

@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -39,6 +40,20 @@ bool isMark(char32_t c) {
     default:
       return false;
   }
+}
+
+// The least width in font units that, at scale points a unit, reaches the edge: is at least
+// edge points wide, or beyond it when past is set.
+std::int64_t unitsReaching(double edge, double scale, bool past) {
+  const auto reaches = [&](std::int64_t units) {
+    return past ? double(units) * scale > edge : double(units) * scale >= edge;
+  };
+  const double estimate = std::ceil(edge / scale);
+  if (!(estimate < 1e15)) return std::numeric_limits<std::int64_t>::max();
+  std::int64_t units = estimate > 0 ? std::int64_t(estimate) : 0;
+  while (units > 0 && reaches(units - 1)) --units;
+  while (!reaches(units)) ++units;
+  return units;
 }
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
@@ -121,8 +136,13 @@ int FontCatalog::fontFile(const std::string& file, unsigned index) {
 }
 
 int FontCatalog::typeface(const QString& family, bool bold) {
+  // Row after row asks for the same typeface.
+  if (last_ && last_->first.second == bold && last_->first.first == family) return last_->second;
   const auto key = std::make_pair(family, bold);
-  if (const auto found = typefaces_.find(key); found != typefaces_.end()) return found->second;
+  if (const auto found = typefaces_.find(key); found != typefaces_.end()) {
+    last_ = &*found;
+    return found->second;
+  }
   int id = kNoFont;
   eachCandidate(family, bold, {}, [&](const std::string& file, unsigned index) {
     id = fontFile(file, index);
@@ -291,7 +311,7 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
   }
 }
 
-const FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
+FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
   if (ascii_.size() <= std::size_t(typeface)) ascii_.resize(std::size_t(typeface) + 1);
   AsciiGlyphs& table = ascii_[std::size_t(typeface)];
   if (table.known) return table;
@@ -303,8 +323,74 @@ const FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
     if (!face.glyphOf(c, glyph)) table.complete = false;
     table.glyph[c] = glyph;
     table.advance[c] = face.advanceOf(glyph);
+    // A glyph two characters share has the code of the first.
+    const std::uint16_t code = face.codeOf(glyph);
+    if (!PdfFont::isOneByte(code) || code == 0) table.complete = false;
+    table.code[c] = char(code);
   }
   return table;
+}
+
+// Sums the advances in whole font units, so that the line is measured at one multiplication
+// and the edge is found by comparing integers.
+template <typename Char>
+bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
+                                  double maxWidth, PlainLine& out) {
+  AsciiGlyphs& table = asciiGlyphsOf(typeface);
+  if (!table.complete) return false;
+  const double scale = size / fonts_[std::size_t(typeface)]->unitsPerEm();
+  // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
+  const std::int64_t startsNoMore = unitsReaching(maxWidth - kSlack, scale, false);
+  const std::int64_t endsPast = unitsReaching(maxWidth + kSlack, scale, true);
+  std::array<std::uint64_t, 2> characters{};
+  std::int64_t units = 0;
+  bool cut = false;
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    if (c < 0x20 || c >= 0x7f) return false;
+    if (units >= startsNoMore) {
+      cut = true;
+      break;
+    }
+    characters[c >> 6] |= std::uint64_t(1) << (c & 63);
+    units += table.advance[c];
+    if (units >= endsPast) {
+      cut = true;
+      ++at;
+      break;
+    }
+  }
+  // A mark on the last letter that shows would have to come with it.
+  if (cut && at < text.size() && static_cast<std::make_unsigned_t<Char>>(text[at]) >= 0x300) {
+    return false;
+  }
+  out.shown = at;
+  out.width = double(units) * scale;
+  out.cut = cut;
+  // Almost every line holds only characters whose glyphs were recorded before.
+  if ((characters[0] & ~table.recorded[0]) != 0 || (characters[1] & ~table.recorded[1]) != 0) {
+    PdfFont& face = *fonts_[std::size_t(typeface)];
+    for (std::size_t i = 0; i < at; ++i) {
+      const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+      std::uint64_t& word = table.recorded[c >> 6];
+      const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+      if (word & bit) continue;
+      word |= bit;
+      face.use(table.glyph[c], char32_t(c));
+    }
+  }
+  return true;
+}
+
+bool FontCatalog::layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
+                              PlainLine& out) {
+  return layOutPlainText(typeface, text, size, maxWidth, out);
+}
+
+bool FontCatalog::layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
+                              PlainLine& out) {
+  return layOutPlainText(typeface, text, size, maxWidth, out);
 }
 
 // Lays out a line of printable ASCII characters that the typeface has, glyph by glyph from
@@ -312,37 +398,20 @@ const FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
 // marked as used, for any other line.
 bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_t length,
                                   double size, double maxWidth, LineLayout& out) {
-  const AsciiGlyphs& table = asciiGlyphsOf(typeface);
-  if (!table.complete) return false;
-  PdfFont& face = *fonts_[std::size_t(typeface)];
-  const double scale = size / face.unitsPerEm();
-  GlyphRun& run = runFor(typeface, out);
-  std::size_t at = 0;
-  for (; at < length; ++at) {
-    const char16_t c = text[at];
-    if (c < 0x20 || c >= 0x7f) {
-      out.clear();
-      return false;
-    }
-    if (out.width >= maxWidth - kSlack) {
-      out.cut = true;
-      break;
-    }
-    run.glyphs.push_back({table.glyph[c], table.advance[c], 0});
-    out.width += table.advance[c] * scale;
-    if (out.width > maxWidth + kSlack) {
-      out.cut = true;
-      ++at;
-      break;
-    }
-  }
-  // A mark on the last letter that shows would have to come with it.
-  if (out.cut && at < length && text[at] >= 0x300) {
-    out.clear();
+  PlainLine plain;
+  if (!layOutPlain(typeface, std::u16string_view(text, length), size, maxWidth, plain)) {
     return false;
   }
-  for (std::size_t i = 0; i < run.glyphs.size(); ++i) face.use(run.glyphs[i].glyph, text[i]);
-  if (run.glyphs.empty()) out.runCount = 0;
+  out.width = plain.width;
+  out.cut = plain.cut;
+  if (plain.shown == 0) return true;
+  const AsciiGlyphs& table = ascii_[std::size_t(typeface)];
+  GlyphRun& run = runFor(typeface, out);
+  run.glyphs.resize(plain.shown);
+  for (std::size_t i = 0; i < plain.shown; ++i) {
+    const char16_t c = text[i];
+    run.glyphs[i] = {table.glyph[c], table.advance[c], 0};
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "printing/pdf_font.h"
@@ -61,6 +62,28 @@ class FontCatalog {
   // at or beyond maxWidth points are left out, and what lies past them is not looked at.
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
+  // How much of a line of printable ASCII characters shows: its first `shown` characters,
+  // `width` points wide; `cut` when the rest reaches past the edge.
+  struct PlainLine {
+    std::size_t shown = 0;
+    double width = 0;
+    bool cut = false;
+  };
+
+  // Measures a line as layOut lays it out when it is printable ASCII that the typeface has
+  // every glyph of, and records the glyphs that show as used; returns false, with nothing
+  // recorded, for any other line. Such lines are one run of the typeface's own glyphs, each
+  // at its own advance, written with the one-byte codes plainCodes gives.
+  bool layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
+                   PlainLine& out);
+  // The same for a line of bytes, one character each.
+  bool layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
+                   PlainLine& out);
+
+  // The code of each printable ASCII character's glyph in a typeface that lays out plain
+  // lines (see PdfFont::codeOf).
+  const std::array<char, 128>& plainCodes(int typeface) { return asciiGlyphsOf(typeface).code; }
+
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
 
  private:
@@ -87,12 +110,19 @@ class FontCatalog {
     bool complete = false;  // the typeface has every one of them
     std::array<std::uint32_t, 128> glyph{};
     std::array<std::int32_t, 128> advance{};
+    std::array<char, 128> code{};
+    // The characters whose glyphs were recorded as used, a bit each.
+    std::array<std::uint64_t, 2> recorded{};
   };
-  const AsciiGlyphs& asciiGlyphsOf(int typeface);
+  AsciiGlyphs& asciiGlyphsOf(int typeface);
+  template <typename Char>
+  bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
+                       double maxWidth, PlainLine& out);
 
   std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
   std::map<std::pair<QString, bool>, int> typefaces_;
+  const std::pair<const std::pair<QString, bool>, int>* last_ = nullptr;  // asked for last
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface
   std::map<std::pair<int, char32_t>, int> fallbacks_;
   std::map<std::pair<int, std::u32string>, int> clusterFonts_;

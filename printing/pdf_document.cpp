@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "printing/byte_sink.h"
 #include "printing/font_catalog.h"
@@ -45,6 +47,32 @@ std::string subsetTag(const std::vector<std::uint32_t>& glyphs, int font) {
 }  // namespace
 
 void appendNumber(std::string& out, double value) {
+  // Most numbers of a page are whole thousandths, which integer digits write exactly as the
+  // general form would and far quicker.
+  const double thousandths = value * 1000;
+  if (std::abs(thousandths) < 1e15 && thousandths == std::floor(thousandths)) {
+    long long whole = std::llabs(static_cast<long long>(thousandths));
+    char digits[24];
+    char* first = digits + sizeof digits;
+    int fraction = int(whole % 1000);
+    whole /= 1000;
+    if (fraction != 0) {
+      int places = 3;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+      }
+      for (; places > 0; --places, fraction /= 10) *--first = char('0' + fraction % 10);
+      *--first = '.';
+    }
+    do {
+      *--first = char('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (thousandths < 0) *--first = '-';
+    out.append(first, std::size_t(digits + sizeof digits - first));
+    return;
+  }
   char digits[32];
   const auto [end, error] =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);

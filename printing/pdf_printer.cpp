@@ -1,7 +1,9 @@
 #include "printing/pdf_printer.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "booklet/twips.h"
 #include "printing/byte_sink.h"
@@ -101,6 +103,17 @@ double PdfPrinter::TextWidth(const QString& text, const QString& fontName, doubl
 }
 
 bool PdfPrinter::Print(const QString& text) {
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                  std::size_t(text.size()));
+  return printLine(units, [&] { return printable(text); });
+}
+
+bool PdfPrinter::PrintAscii(std::string_view text) {
+  return printLine(text, [&] { return QString::fromLatin1(text.data(), qsizetype(text.size())); });
+}
+
+template <typename Char, typename Decode>
+bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& decoded) {
   if (!beginDocument()) return false;
   const int font = typeface(name_, bold_);
   if (font < 0) return false;
@@ -108,55 +121,102 @@ bool PdfPrinter::Print(const QString& text) {
   const double x = area_.left + currentX_ / kTwipsPerPoint;
   const double top = area_.top + currentY_ / kTwipsPerPoint;
   const double scale = size_ / face.unitsPerEm();
+  const double baseline = area_.height - top - face.ascent() * scale;
   // Nothing shows past the clip, nor past the paper's edge.
   const double clipX = clipRight_ >= 0
                            ? std::min(area_.left + clipRight_ / kTwipsPerPoint, area_.width)
                            : area_.width;
-  fonts_.layOut(font, printable(text), size_, clipX - x, layout_);
-  if (layout_.cut && clipRight_ >= 0) ++cutLines_;
-  missing_ += layout_.missing;
-  writeLine(x, area_.height - top - face.ascent() * scale, clipX);
+  FontCatalog::PlainLine plain;
+  bool cut = false;
+  if (fonts_.layOutPlain(font, text, size_, clipX - x, plain)) {
+    cut = plain.cut;
+    writePlainLine(font, text.substr(0, plain.shown), cut, x, baseline, clipX);
+  } else {
+    fonts_.layOut(font, decoded(), size_, clipX - x, layout_);
+    cut = layout_.cut;
+    missing_ += layout_.missing;
+    writeLine(x, baseline, clipX);
+  }
+  if (cut && clipRight_ >= 0) ++cutLines_;
 
   currentX_ = 0;
   currentY_ += (face.ascent() + face.descent()) * scale * kTwipsPerPoint;
   return true;
 }
 
+void PdfPrinter::beginClip(double clipX) {
+  // Clipping paths cannot be set inside a text object.
+  std::string& out = document_.content();
+  out += "ET\nq 0 0 ";
+  appendNumber(out, clipX);
+  out += ' ';
+  appendNumber(out, area_.height);
+  out += " re W n\nBT\n";
+  startTextObject();
+}
+
+void PdfPrinter::endClip() {
+  document_.content() += "ET\nQ\nBT\n";
+  startTextObject();
+}
+
+void PdfPrinter::chooseFont(int font) {
+  if (font == currentFont_ && size_ == currentSize_) return;
+  std::string& out = document_.content();
+  out += "/F";
+  out += std::to_string(document_.fontResource(font));
+  out += ' ';
+  appendNumber(out, size_);
+  out += " Tf\n";
+  currentFont_ = font;
+  currentSize_ = size_;
+}
+
+void PdfPrinter::moveTo(double x, double baseline) {
+  std::string& out = document_.content();
+  const long long lineX = toMillipoints(x);
+  const long long lineY = toMillipoints(baseline);
+  // Whole thousandths add up exactly, so each line stands where its own place says.
+  appendNumber(out, double(lineX - lineX_) / 1000);
+  out += ' ';
+  appendNumber(out, double(lineY - lineY_) / 1000);
+  out += " Td\n";
+  lineX_ = lineX;
+  lineY_ = lineY;
+}
+
+template <typename Char>
+void PdfPrinter::writePlainLine(int font, std::basic_string_view<Char> shown, bool cut, double x,
+                                double baseline, double clipX) {
+  if (shown.empty()) return;
+  if (cut) beginClip(clipX);
+  chooseFont(font);
+  moveTo(x, baseline);
+  const std::array<char, 128>& codes = fonts_.plainCodes(font);
+  std::string& out = document_.content();
+  const std::size_t start = out.size();
+  out.resize(start + 2 * shown.size() + 5);
+  char* end = out.data() + start;
+  *end++ = '(';
+  for (const Char c : shown) {
+    const char code = codes[static_cast<std::make_unsigned_t<Char>>(c)];
+    if (code == '(' || code == ')' || code == '\\') *end++ = '\\';
+    *end++ = code;
+  }
+  for (const char c : {')', 'T', 'j', '\n'}) *end++ = c;
+  out.resize(std::size_t(end - out.data()));
+  if (cut) endClip();
+}
+
 void PdfPrinter::writeLine(double x, double baseline, double clipX) {
   std::string& out = document_.content();
   if (layout_.runCount == 0) return;
-  if (layout_.cut) {
-    // Clipping paths cannot be set inside a text object.
-    out += "ET\nq 0 0 ";
-    appendNumber(out, clipX);
-    out += ' ';
-    appendNumber(out, area_.height);
-    out += " re W n\nBT\n";
-    startTextObject();
-  }
+  if (layout_.cut) beginClip(clipX);
   for (std::size_t r = 0; r < layout_.runCount; ++r) {
     const GlyphRun& run = layout_.runs[r];
     PdfFont& face = fonts_.font(run.font);
-    if (run.font != currentFont_ || size_ != currentSize_) {
-      out += "/F";
-      out += std::to_string(document_.fontResource(run.font));
-      out += ' ';
-      appendNumber(out, size_);
-      out += " Tf\n";
-      currentFont_ = run.font;
-      currentSize_ = size_;
-    }
-    if (r == 0) {
-      const long long lineX = toMillipoints(x);
-      const long long lineY = toMillipoints(baseline);
-      // Whole thousandths add up exactly, so each line stands where its own place says.
-      appendNumber(out, double(lineX - lineX_) / 1000);
-      out += ' ';
-      appendNumber(out, double(lineY - lineY_) / 1000);
-      out += " Td\n";
-      lineX_ = lineX;
-      lineY_ = lineY;
-    }
+    chooseFont(run.font);
+    if (r == 0) moveTo(x, baseline);
     // Where a glyph moves on by other than its own width, or sits off its place, the
     // difference goes between the glyphs in thousandths of the size.
     const double unit = 1000.0 / face.unitsPerEm();
@@ -181,10 +241,7 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
     }
     out += "]TJ\n";
   }
-  if (layout_.cut) {
-    out += "ET\nQ\nBT\n";
-    startTextObject();
-  }
+  if (layout_.cut) endClip();
 }
 
 // A new text object starts with no font chosen and its line at the page's origin.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <string_view>
 
 #include "printing/font_catalog.h"
 #include "printing/page_area.h"
@@ -29,6 +30,7 @@ class PdfPrinter : public Printer {
   void CurrentX(double twips) override { currentX_ = twips; }
   void CurrentY(double twips) override { currentY_ = twips; }
   bool Print(const QString& text) override;
+  bool PrintAscii(std::string_view text) override;
   bool NewPage() override;
   bool EndDoc() override;
   void KillDoc() override;
@@ -49,6 +51,15 @@ class PdfPrinter : public Printer {
   int typeface(const QString& name, bool bold);
   bool beginDocument();
   void writeLine(double x, double baseline, double clipX);
+  template <typename Char, typename Decode>
+  bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
+  template <typename Char>
+  void writePlainLine(int font, std::basic_string_view<Char> shown, bool cut, double x,
+                      double baseline, double clipX);
+  void beginClip(double clipX);
+  void endClip();
+  void chooseFont(int font);
+  void moveTo(double x, double baseline);
   void startTextObject();
 
   std::unique_ptr<ByteSink> sink_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 namespace printing {
 
@@ -19,6 +20,12 @@ class Printer {
   // Prints text at the current position, then moves to the start of the next line.
   // Returns false when the printer failed.
   virtual bool Print(const QString& text) = 0;
+
+  // Prints bytes that are all printable ASCII characters (0x20 to 0x7E) as Print prints the
+  // same text; the common line of a book, which a printer may take without decoding it.
+  virtual bool PrintAscii(std::string_view text) {
+    return Print(QString::fromLatin1(text.data(), qsizetype(text.size())));
+  }
 
   // Starts a new page of the same document.
   virtual bool NewPage() = 0;

@@ -18,17 +18,12 @@ constexpr double kVertOffset = 1;
 constexpr double kFac = 250;
 constexpr int kRows = booklet::kRowsPerPage;
 
-QStringList decoded(std::span<const booklet::Entry> entries) {
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const booklet::Entry& entry : entries) {
-    texts << textfile::withControlPictures(textfile::decodeText(entry.text()));
-  }
-  return texts;
+std::vector<booklet::Entry> rowsOf(std::span<const booklet::Entry> entries) {
+  return {entries.begin(), entries.end()};
 }
 
-QString rowOf(const QStringList& column, int row) {
-  return row < column.size() ? column[row] : QString();
+const booklet::Entry* rowOf(const std::vector<booklet::Entry>& column, int row) {
+  return row < int(column.size()) ? &column[std::size_t(row)] : nullptr;
 }
 
 // The x beyond which a column's text would run into the next column or off the paper.
@@ -39,29 +34,48 @@ double columnEdge(Printer& printer, double column) {
 }  // namespace
 
 SheetSide currentSheetSide(const booklet::Book& book) {
-  return {decoded(book.pageList(booklet::Side::Left)),
-          decoded(book.pageList(booklet::Side::Right))};
+  return {rowsOf(book.pageList(booklet::Side::Left)), rowsOf(book.pageList(booklet::Side::Right))};
 }
 
-void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
-             double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
-             bool ThisBold) {
+QString printedText(const booklet::Entry& row) {
+  return textfile::withControlPictures(textfile::decodeText(row.text()));
+}
+
+namespace {
+
+void placeText(Printer& printer, double ThisX, double ThisY, double VertOffset, double Fac,
+               const QString& ThisFont, float ThisSize, bool ThisBold) {
   printer.FontSize(ThisSize);
   printer.FontName(ThisFont);
   printer.FontBold(ThisBold);
   printer.CurrentX(Fac * ThisX);
   printer.CurrentY(Fac * (VertOffset + ThisY));
+}
+
+}  // namespace
+
+void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
+             double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
+             bool ThisBold) {
+  placeText(printer, ThisX, ThisY, VertOffset, Fac, ThisFont, ThisSize, ThisBold);
   printer.Print(ThisText);
+}
+
+void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX, double ThisY,
+                  double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
+                  bool ThisBold) {
+  placeText(printer, ThisX, ThisY, VertOffset, Fac, ThisFont, ThisSize, ThisBold);
+  printer.PrintAscii(ThisAsciiText);
 }
 
 int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font) {
   int cut = 0;
   for (int row = 0; row < kRows; ++row) {
     for (const double column : {kLeftColumn, kRightColumn}) {
-      const QString text = rowOf(column == kLeftColumn ? side.left : side.right, row);
-      if (text.isEmpty()) continue;
-      const double end = kFac * column + printer.TextWidth(text, font.name, font.size, true);
-      if (end > columnEdge(printer, column)) ++cut;
+      const booklet::Entry* entry = rowOf(column == kLeftColumn ? side.left : side.right, row);
+      if (!entry || entry->empty()) continue;
+      const double width = printer.TextWidth(printedText(*entry), font.name, font.size, true);
+      if (kFac * column + width > columnEdge(printer, column)) ++cut;
     }
   }
   return cut;
@@ -72,10 +86,16 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
   for (int row = 0; row < kRows; ++row) {
     if (beforeRow) beforeRow(row);
     for (const double column : {kLeftColumn, kRightColumn}) {
-      const QString text = rowOf(column == kLeftColumn ? side.left : side.right, row);
-      if (text.isEmpty()) continue;
+      const booklet::Entry* entry = rowOf(column == kLeftColumn ? side.left : side.right, row);
+      if (!entry || entry->empty()) continue;
       printer.ClipRight(columnEdge(printer, column));
-      PrtText(printer, text, column, row, kVertOffset, kFac, font.name, font.size, true);
+      const std::string_view bytes = entry->text();
+      if (textfile::isPrintableAscii(bytes)) {
+        PrtAsciiText(printer, bytes, column, row, kVertOffset, kFac, font.name, font.size, true);
+      } else {
+        PrtText(printer, printedText(*entry), column, row, kVertOffset, kFac, font.name, font.size,
+                true);
+      }
       if (!printer.errorString().isEmpty()) return false;
     }
   }

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "booklet/entry.h"
 #include "booklet/print_choice.h"
 
 namespace booklet {
@@ -21,18 +24,26 @@ struct PrintFont {
   float size = 8.25f;
 };
 
-// The two page lists of one sheet side, decoded for printing, 36 rows each.
+// The two page lists of one sheet side, 36 rows each, kept as the book holds them: the
+// rows stay readable while the sheet side lasts, whatever the book shows meanwhile.
 struct SheetSide {
-  QStringList left;
-  QStringList right;
+  std::vector<booklet::Entry> left;
+  std::vector<booklet::Entry> right;
 };
 
 // Returns the sheet side the book's page lists hold now.
 SheetSide currentSheetSide(const booklet::Book& book);
 
+// Returns a row as it prints: decoded, with control characters shown as marks.
+QString printedText(const booklet::Entry& row);
+
 // Places one text at (Fac·ThisX, Fac·(VertOffset + ThisY)) twips in the given font.
 void PrtText(Printer& printer, const QString& ThisText, double ThisX, double ThisY,
              double VertOffset, double Fac, const QString& ThisFont, float ThisSize, bool ThisBold);
+// PrtText for a text of printable ASCII bytes, which needs no decoding.
+void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX, double ThisY,
+                  double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
+                  bool ThisBold);
 
 // Counts the texts of a sheet side that are wider than their column on this printer: the
 // left column ends where the right one starts, the right one at the printable area's edge.

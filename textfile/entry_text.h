@@ -15,6 +15,15 @@ enum class TextEncoding { Utf8, Windows1252 };
 // Tells which encoding reads the bytes without loss.
 TextEncoding detectEncoding(std::string_view bytes);
 
+// Tells whether bytes are all printable ASCII characters (0x20 to 0x7E), which read the same
+// in every encoding here and show as themselves.
+inline bool isPrintableAscii(std::string_view bytes) {
+  // Checked without a branch a byte, the test runs many bytes at once.
+  bool printable = true;
+  for (const char c : bytes) printable &= static_cast<unsigned char>(c - 0x20) < 0x5f;
+  return printable;
+}
+
 // Decodes bytes as UTF-8, or as Windows-1252 where they are not valid UTF-8.
 QString decodeText(std::string_view bytes);
 

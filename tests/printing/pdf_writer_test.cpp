@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <charconv>
+#include <random>
 
 #include "printing/byte_sink.h"
+#include "printing/pdf_document.h"
 #include "printing/pdf_printer.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +81,46 @@ TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
   EXPECT_EQ(text.section('\n', 0, 0).trimmed(), QString(11, QLatin1Char('x')));
 }
 
+// A glyph shows when it starts before the clip; one that ends past the clip makes the line
+// cut. Bytes of printable ASCII and the same text given as a string print the same page.
+TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
+  // Courier New's glyphs (and its metric twin's) are 1229/2048 of the size wide.
+  const double tenGlyphs = 10 * 8.25 * 1229 / 2048 * 20;  // twips
+  struct Case {
+    double clipTwips;
+    int length;
+    int shown;
+    bool cut;
+  };
+  const Case cases[] = {
+      {tenGlyphs, 10, 10, false},  // ten glyphs end on the clip exactly
+      {tenGlyphs, 11, 10, true},
+      {tenGlyphs - 0.01, 10, 10, true},
+      {tenGlyphs + 0.01, 11, 11, true},
+      {0, 3, 0, true},
+      {2000, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clipTwips << " twips, " << c.length << " characters");
+    const std::string line(std::size_t(c.length), 'x');
+    std::string pages[2];
+    for (const bool ascii : {false, true}) {
+      received = {};
+      auto pdf = printer();
+      pdf->FontName("Courier New");
+      pdf->FontSize(8.25);
+      pdf->ClipRight(c.clipTwips);
+      ASSERT_TRUE(ascii ? pdf->PrintAscii(line) : pdf->Print(QString::fromStdString(line)));
+      ASSERT_TRUE(pdf->EndDoc());
+      EXPECT_EQ(pdf->cutLines(), c.cut ? 1 : 0);
+      pages[ascii] = received.bytes;
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out;
+    EXPECT_EQ(text.trimmed(), QString(c.shown, QLatin1Char('x')));
+  }
+}
+
 TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   ASSERT_TRUE(printer(true)->EndDoc());
   EXPECT_TRUE(received.finished);
@@ -95,6 +138,44 @@ TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   }  // dropped before its end: abandoned, never finished
   EXPECT_TRUE(received.abandoned);
   EXPECT_FALSE(received.finished);
+}
+
+// Numbers are written with at most three decimals, without trailing zeros or a sign on zero.
+TEST(PdfNumber, IsTheShortestFixedFormOfThreeDecimals) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {12.5, "12.5"},
+      {-12.5, "-12.5"},
+      {0.001, "0.001"},
+      {-0.001, "-0.001"},
+      {425, "425"},
+      {-425, "-425"},
+      {557.907, "557.907"},
+      {1.0 / 3, "0.333"},
+      {-0.0004, "0"},
+      {0.1 + 0.2, "0.3"},
+      {1234567.25, "1234567.25"},
+      {2.0 / 3, "0.667"},
+      {1e18, "1000000000000000000"},
+  };
+  for (const auto& [value, text] : cases) {
+    std::string out;
+    printing::appendNumber(out, value);
+    EXPECT_EQ(out, text) << value;
+  }
+  // Whole thousandths, the most common numbers of a page, read back as themselves.
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<long long> thousandths(-2'000'000'000, 2'000'000'000);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = double(thousandths(random)) / 1000;
+    std::string out;
+    printing::appendNumber(out, value);
+    double back = 0;
+    std::from_chars(out.data(), out.data() + out.size(), back);
+    ASSERT_EQ(back, value) << out;
+    ASSERT_TRUE(out.back() != '0' || out.find('.') == std::string::npos) << out;
+  }
 }
 
 struct PaperCase {
