@@ -311,50 +311,103 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
   }
 }
 
-FontCatalog::AsciiGlyphs& FontCatalog::asciiGlyphsOf(int typeface) {
-  if (ascii_.size() <= std::size_t(typeface)) ascii_.resize(std::size_t(typeface) + 1);
-  AsciiGlyphs& table = ascii_[std::size_t(typeface)];
-  if (table.known) return table;
-  table.known = true;
-  table.complete = true;
-  PdfFont& face = *fonts_[std::size_t(typeface)];
-  for (char16_t c = 0x20; c < 0x7f; ++c) {
-    std::uint32_t glyph = 0;
-    if (!face.glyphOf(c, glyph)) table.complete = false;
-    table.glyph[c] = glyph;
-    table.advance[c] = face.advanceOf(glyph);
-    // A glyph two characters share has the code of the first.
-    const std::uint16_t code = face.codeOf(glyph);
-    if (!PdfFont::isOneByte(code) || code == 0) table.complete = false;
-    table.code[c] = char(code);
-  }
+FontCatalog::PlainTable& FontCatalog::plainTableOf(int typeface) {
+  if (plain_.size() <= std::size_t(typeface)) plain_.resize(std::size_t(typeface) + 1);
+  PlainTable& table = plain_[std::size_t(typeface)];
+  if (table.empty()) table.resize(256);
   return table;
 }
 
-// Sums the advances in whole font units, so that the line is measured at one multiplication
-// and the edge is found by comparing integers.
+const FontCatalog::RunLimits& FontCatalog::runLimits(double room, double scale) {
+  // Most lines start their first run with the room of one of the two columns.
+  for (const RunLimits& limits : runLimits_) {
+    if (limits.room == room && limits.scale == scale) return limits;
+  }
+  RunLimits& limits = runLimits_[nextRunLimits_];
+  nextRunLimits_ = (nextRunLimits_ + 1) % runLimits_.size();
+  // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
+  limits = {room, scale, unitsReaching(room - kSlack, scale, false),
+            unitsReaching(room + kSlack, scale, true)};
+  return limits;
+}
+
+FontCatalog::PlainBlock& FontCatalog::plainBlockOf(PlainTable& table, unsigned high) {
+  std::unique_ptr<PlainBlock>& block = table[high];
+  if (!block) block = std::make_unique<PlainBlock>();
+  return *block;
+}
+
+void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
+  found.kind = PlainGlyph::Kind::Other;
+  if (c < 0x20 || isControl(c) || (c >= 0xD800 && c < 0xE000) || needsShaping(c)) return;
+  // Printing composes letters and marks; a character that composition would change, such as
+  // the Angstrom sign, is not printed as itself.
+  if (c >= 0x80) {
+    const QString alone(QChar{c});
+    if (alone.normalized(QString::NormalizationForm_C) != alone) return;
+  }
+  int font = fontFor(c, typeface, kNoFont);
+  // A character no font has shows as the typeface's empty box.
+  const bool missing = font == kNoFont;
+  if (missing) font = typeface;
+  PdfFont& face = *fonts_[std::size_t(font)];
+  std::uint32_t glyph = 0;
+  if (!missing) face.glyphOf(c, glyph);
+  const std::int32_t advance = face.advanceOf(glyph);
+  // A line of glyphs narrower than a fifth of the size is cut by the count of its characters,
+  // which only the general way keeps.
+  if (std::int64_t(advance) * 5 < std::int64_t(face.unitsPerEm())) return;
+  found.kind = PlainGlyph::Kind::Plain;
+  found.missing = missing;
+  found.font = font;
+  found.glyph = glyph;
+  found.advance = advance;
+}
+
+// Within a run of one font the advances are summed in whole font units, so that the edge
+// is found by comparing integers; the width is the runs' widths added up.
 template <typename Char>
 bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                                   double maxWidth, PlainLine& out) {
-  AsciiGlyphs& table = asciiGlyphsOf(typeface);
-  if (!table.complete) return false;
-  const double scale = size / fonts_[std::size_t(typeface)]->unitsPerEm();
-  // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
-  const std::int64_t startsNoMore = unitsReaching(maxWidth - kSlack, scale, false);
-  const std::int64_t endsPast = unitsReaching(maxWidth + kSlack, scale, true);
-  std::array<std::uint64_t, 2> characters{};
+  PlainTable& table = plainTableOf(typeface);
+  double before = 0;  // the width of the runs before this one
+  int font = kNoFont;
+  double scale = 0;
   std::int64_t units = 0;
+  std::int64_t startsNoMore = 0;
+  std::int64_t endsPast = 0;
   bool cut = false;
+  bool unsettled = false;  // a glyph is not yet recorded, or in no font
+  unsigned high = 0x10000;
+  PlainBlock* block = nullptr;
   std::size_t at = 0;
   for (; at < text.size(); ++at) {
-    const auto c = static_cast<std::make_unsigned_t<Char>>(text[at]);
-    if (c < 0x20 || c >= 0x7f) return false;
+    const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    if (unsigned(c >> 8) != high) {
+      high = c >> 8;
+      block = &plainBlockOf(table, high);
+    }
+    PlainGlyph& glyph = (*block)[c & 0xFF];
+    if (glyph.settledFont != font) {
+      if (glyph.kind == PlainGlyph::Kind::Unknown) findPlainGlyph(typeface, c, glyph);
+      if (glyph.kind != PlainGlyph::Kind::Plain) return false;
+      unsettled |= glyph.settledFont == PlainGlyph::kUnsettled;
+      if (glyph.font != font) {
+        before += double(units) * scale;
+        font = glyph.font;
+        scale = size / fonts_[std::size_t(font)]->unitsPerEm();
+        units = 0;
+        // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
+        const RunLimits& limits = runLimits(maxWidth - before, scale);
+        startsNoMore = limits.startsNoMore;
+        endsPast = limits.endsPast;
+      }
+    }
     if (units >= startsNoMore) {
       cut = true;
       break;
     }
-    characters[c >> 6] |= std::uint64_t(1) << (c & 63);
-    units += table.advance[c];
+    units += glyph.advance;
     if (units >= endsPast) {
       cut = true;
       ++at;
@@ -362,23 +415,32 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
   }
   // A mark on the last letter that shows would have to come with it.
-  if (cut && at < text.size() && static_cast<std::make_unsigned_t<Char>>(text[at]) >= 0x300) {
-    return false;
+  if (cut && at < text.size()) {
+    const char16_t next = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    PlainGlyph& glyph = plainBlockOf(table, next >> 8)[next & 0xFF];
+    if (glyph.kind == PlainGlyph::Kind::Unknown) findPlainGlyph(typeface, next, glyph);
+    if (next >= 0x300 && glyph.kind != PlainGlyph::Kind::Plain) return false;
   }
   out.shown = at;
-  out.width = double(units) * scale;
+  out.width = before + double(units) * scale;
   out.cut = cut;
-  // Almost every line holds only characters whose glyphs were recorded before.
-  if ((characters[0] & ~table.recorded[0]) != 0 || (characters[1] & ~table.recorded[1]) != 0) {
-    PdfFont& face = *fonts_[std::size_t(typeface)];
-    for (std::size_t i = 0; i < at; ++i) {
-      const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
-      std::uint64_t& word = table.recorded[c >> 6];
-      const std::uint64_t bit = std::uint64_t(1) << (c & 63);
-      if (word & bit) continue;
-      word |= bit;
-      face.use(table.glyph[c], char32_t(c));
+  out.missing = 0;
+  // Almost every line holds only glyphs that were recorded before.
+  for (std::size_t i = 0; unsettled && i < at; ++i) {
+    const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+    PlainGlyph& glyph = (*table[c >> 8])[c & 0xFF];
+    out.missing += glyph.missing;
+    if (glyph.recorded) continue;
+    PdfFont& face = *fonts_[std::size_t(glyph.font)];
+    if (glyph.missing) {
+      face.use(glyph.glyph, nullptr, 0);
+    } else {
+      face.use(glyph.glyph, c);
     }
+    glyph.codeTextSize =
+        std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
+    glyph.recorded = true;
+    if (!glyph.missing) glyph.settledFont = glyph.font;
   }
   return true;
 }
@@ -393,9 +455,9 @@ bool FontCatalog::layOutPlain(int typeface, std::string_view text, double size, 
   return layOutPlainText(typeface, text, size, maxWidth, out);
 }
 
-// Lays out a line of printable ASCII characters that the typeface has, glyph by glyph from
-// a table, as the general way would lay it out; returns false, with nothing laid out or
-// marked as used, for any other line.
+// Lays out a line of plain characters glyph by glyph from the table, as the general way
+// would lay it out; returns false, with nothing laid out or recorded as used, for any other
+// line.
 bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_t length,
                                   double size, double maxWidth, LineLayout& out) {
   PlainLine plain;
@@ -404,13 +466,11 @@ bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_
   }
   out.width = plain.width;
   out.cut = plain.cut;
-  if (plain.shown == 0) return true;
-  const AsciiGlyphs& table = ascii_[std::size_t(typeface)];
-  GlyphRun& run = runFor(typeface, out);
-  run.glyphs.resize(plain.shown);
+  out.missing = plain.missing;
+  PlainGlyphs glyphs(*this, typeface);
   for (std::size_t i = 0; i < plain.shown; ++i) {
-    const char16_t c = text[i];
-    run.glyphs[i] = {table.glyph[c], table.advance[c], 0};
+    const PlainGlyph& glyph = glyphs[text[i]];
+    runFor(glyph.font, out).glyphs.push_back({glyph.glyph, glyph.advance, 0});
   }
   return true;
 }
@@ -456,10 +516,6 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     }
     if (font == kNoFont) {
       // Shown as the typeface's empty box, and counted.
-      for (std::size_t k = at, n = 1; k < end; k += n) {
-        codePointAt(text, length, k, n);
-        ++out.missing;
-      }
       PdfFont& face = *fonts_[std::size_t(typeface)];
       const double scale = size / face.unitsPerEm();
       for (std::size_t k = at, n = 1; k < end && !out.cut; k += n) {
@@ -468,6 +524,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
           out.cut = true;
           break;
         }
+        ++out.missing;
         face.use(0, nullptr, 0);
         runFor(typeface, out).glyphs.push_back({0, face.advanceOf(0), 0});
         out.width += face.advanceOf(0) * scale;

@@ -62,27 +62,49 @@ class FontCatalog {
   // at or beyond maxWidth points are left out, and what lies past them is not looked at.
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
-  // How much of a line of printable ASCII characters shows: its first `shown` characters,
-  // `width` points wide; `cut` when the rest reaches past the edge.
+  // How much of a line of plain characters shows: its first `shown` characters, `width`
+  // points wide; `cut` when the rest reaches past the edge. `missing` of those are in no font.
   struct PlainLine {
     std::size_t shown = 0;
     double width = 0;
     bool cut = false;
+    int missing = 0;
   };
 
-  // Measures a line as layOut lays it out when it is printable ASCII that the typeface has
-  // every glyph of, and records the glyphs that show as used; returns false, with nothing
-  // recorded, for any other line. Such lines are one run of the typeface's own glyphs, each
-  // at its own advance, written with the one-byte codes plainCodes gives.
+  // How a plain character lays out: as one font's own glyph at its own advance, whatever
+  // stands beside it, or as the typeface's empty box when no font has it. A character is
+  // plain when it needs no shaping, is no mark, control or tab, is its own composed form and
+  // takes room. Most characters of most books are; a typeface finds out once for each
+  // character of the basic plane it meets.
+  struct PlainGlyph {
+    enum class Kind : std::uint8_t { Unknown, Plain, Other };
+    Kind kind = Kind::Unknown;
+    bool missing = false;   // in no font
+    bool recorded = false;  // recorded as used, which gave it its code
+    // Its code as a PDF string holds it, once recorded (see PdfFont::writeCode).
+    std::uint8_t codeTextSize = 0;
+    std::array<char, PdfFont::kMostCodeBytes> codeText{};
+    int font = 0;
+    // The font when the glyph is recorded and in a font: a line of such glyphs needs no
+    // more than a comparison a glyph.
+    int settledFont = kUnsettled;
+    std::uint32_t glyph = 0;
+    std::int32_t advance = 0;  // font units
+    static constexpr int kUnsettled = -3;
+  };
+
+  // Measures a line as layOut lays it out when all of it that shows is plain characters,
+  // and records the glyphs that show as used; returns false, with nothing recorded, for any
+  // other line. The line's glyphs are then plainGlyph's of its characters, in runs of one
+  // font.
   bool layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
                    PlainLine& out);
   // The same for a line of bytes, one character each.
   bool layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
                    PlainLine& out);
 
-  // The code of each printable ASCII character's glyph in a typeface that lays out plain
-  // lines (see PdfFont::codeOf).
-  const std::array<char, 128>& plainCodes(int typeface) { return asciiGlyphsOf(typeface).code; }
+  // How the characters of a line that layOutPlain took lay out, looked up one after another.
+  class PlainGlyphs;
 
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
 
@@ -103,23 +125,26 @@ class FontCatalog {
   bool layOutPlainLine(int typeface, const char16_t* text, std::size_t length, double size,
                        double maxWidth, LineLayout& out);
 
-  // The glyphs of the printable ASCII characters in a typeface, looked up once: most lines
-  // of most books are nothing else.
-  struct AsciiGlyphs {
-    bool known = false;
-    bool complete = false;  // the typeface has every one of them
-    std::array<std::uint32_t, 128> glyph{};
-    std::array<std::int32_t, 128> advance{};
-    std::array<char, 128> code{};
-    // The characters whose glyphs were recorded as used, a bit each.
-    std::array<std::uint64_t, 2> recorded{};
+  using PlainBlock = std::array<PlainGlyph, 256>;
+  using PlainTable = std::vector<std::unique_ptr<PlainBlock>>;  // by the character's high byte
+  PlainTable& plainTableOf(int typeface);
+  static PlainBlock& plainBlockOf(PlainTable& table, unsigned high);
+  // How many font units of a run fit in the room left: a glyph starts only below
+  // startsNoMore, and a run that reaches endsPast is cut.
+  struct RunLimits {
+    double room = -1;
+    double scale = 0;
+    std::int64_t startsNoMore = 0;
+    std::int64_t endsPast = 0;
   };
-  AsciiGlyphs& asciiGlyphsOf(int typeface);
+  const RunLimits& runLimits(double room, double scale);
+  void findPlainGlyph(int typeface, char16_t c, PlainGlyph& found);
   template <typename Char>
   bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                        double maxWidth, PlainLine& out);
 
   std::vector<std::unique_ptr<PdfFont>> fonts_;
+  friend class PlainGlyphs;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
   std::map<std::pair<QString, bool>, int> typefaces_;
   const std::pair<const std::pair<QString, bool>, int>* last_ = nullptr;  // asked for last
@@ -127,8 +152,30 @@ class FontCatalog {
   std::map<std::pair<int, char32_t>, int> fallbacks_;
   std::map<std::pair<int, std::u32string>, int> clusterFonts_;
   std::vector<int> fallbackFonts_;  // in the order they were first taken
-  std::vector<AsciiGlyphs> ascii_;  // by font
+  std::vector<PlainTable> plain_;   // by typeface
+  std::array<RunLimits, 4> runLimits_;
+  std::size_t nextRunLimits_ = 0;
   hb_buffer_t* buffer_;
+};
+
+class FontCatalog::PlainGlyphs {
+ public:
+  PlainGlyphs(const FontCatalog& fonts, int typeface)
+      : table_(fonts.plain_[std::size_t(typeface)]) {}
+
+  const PlainGlyph& operator[](char16_t c) {
+    // Neighbouring characters are mostly of one block of 256.
+    if (unsigned(c >> 8) != high_) {
+      high_ = c >> 8;
+      block_ = table_[high_].get();
+    }
+    return (*block_)[c & 0xFF];
+  }
+
+ private:
+  const PlainTable& table_;
+  unsigned high_ = 0x10000;
+  const PlainBlock* block_ = nullptr;
 };
 
 }  // namespace printing

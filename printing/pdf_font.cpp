@@ -128,6 +128,24 @@ void PdfFont::use(std::uint32_t glyph, char32_t c) {
   use(glyph, units, length);
 }
 
+std::size_t PdfFont::writeCode(std::uint16_t code, char* to) {
+  if (code == 0) return 0;
+  char* const start = to;
+  const auto writeByte = [&to](unsigned char byte) {
+    if (byte == '(' || byte == ')' || byte == '\\') {
+      *to++ = '\\';
+    } else if (byte == '\r') {
+      // A bare carriage return would read as a line end.
+      *to++ = '\\';
+      byte = 'r';
+    }
+    *to++ = char(byte);
+  };
+  if (!isOneByte(code)) writeByte((code >> 8) & 0xFF);
+  writeByte(code & 0xFF);
+  return std::size_t(to - start);
+}
+
 std::vector<std::uint32_t> PdfFont::usedGlyphs() const {
   std::vector<std::uint32_t> glyphs;
   glyphs.reserve(usedCount_);

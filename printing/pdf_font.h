@@ -57,6 +57,12 @@ class PdfFont {
   }
   static bool isOneByte(std::uint16_t code) { return code < 0x80; }
 
+  // Writes a code as page text holds it inside a PDF string: its one or two bytes, each
+  // escaped where the string's syntax needs it, nothing for code 0. Returns how many bytes
+  // it wrote, at most kMostCodeBytes.
+  static constexpr std::size_t kMostCodeBytes = 4;
+  static std::size_t writeCode(std::uint16_t code, char* to);
+
   // Records that a glyph was shown for the given text (empty when it stands for none).
   void use(std::uint32_t glyph, const char16_t* text, std::size_t length);
   void use(std::uint32_t glyph, char32_t c);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -14,30 +15,19 @@ namespace {
 
 constexpr double kTwipsPerPoint = booklet::kTwipsPerInch / 72.0;
 
-void appendCodeByte(std::string& out, unsigned char byte) {
-  if (byte == '(' || byte == ')' || byte == '\\') {
-    out += '\\';
-    out += char(byte);
-  } else if (byte == '\r') {
-    out += "\\r";  // a bare carriage return would read as a line end
-  } else {
-    out += char(byte);
-  }
-}
-
 long long toMillipoints(double points) { return std::llround(points * 1000); }
 
 // Appends glyphs as a PDF string in the font's codes (see PdfFont::codeOf).
 void appendGlyphs(std::string& out, const PdfFont& face, const PlacedGlyph* glyphs,
                   std::size_t count) {
-  out += '(';
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint16_t code = face.codeOf(glyphs[i].glyph);
-    if (code == 0) continue;
-    if (!PdfFont::isOneByte(code)) appendCodeByte(out, (code >> 8) & 0xFF);
-    appendCodeByte(out, code & 0xFF);
-  }
-  out += ')';
+  const std::size_t start = out.size();
+  out.resize(start + PdfFont::kMostCodeBytes * count + 2);
+  char* end = out.data() + start;
+  *end++ = '(';
+  for (std::size_t i = 0; i < count; ++i)
+    end += PdfFont::writeCode(face.codeOf(glyphs[i].glyph), end);
+  *end++ = ')';
+  out.resize(std::size_t(end - out.data()));
 }
 
 // Returns text as it prints: tabs turned into spaces, and a letter followed by marks made
@@ -130,6 +120,7 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
   bool cut = false;
   if (fonts_.layOutPlain(font, text, size_, clipX - x, plain)) {
     cut = plain.cut;
+    missing_ += plain.missing;
     writePlainLine(font, text.substr(0, plain.shown), cut, x, baseline, clipX);
   } else {
     fonts_.layOut(font, decoded(), size_, clipX - x, layout_);
@@ -177,34 +168,54 @@ void PdfPrinter::moveTo(double x, double baseline) {
   const long long lineX = toMillipoints(x);
   const long long lineY = toMillipoints(baseline);
   // Whole thousandths add up exactly, so each line stands where its own place says.
-  appendNumber(out, double(lineX - lineX_) / 1000);
-  out += ' ';
-  appendNumber(out, double(lineY - lineY_) / 1000);
-  out += " Td\n";
+  const long long dx = lineX - lineX_;
+  const long long dy = lineY - lineY_;
   lineX_ = lineX;
   lineY_ = lineY;
+  // The rows of a page take turns at a few moves, whose text is kept.
+  for (const LineMove& move : moves_) {
+    if (move.dx == dx && move.dy == dy && !move.text.empty()) {
+      out += move.text;
+      return;
+    }
+  }
+  LineMove& move = moves_[nextMove_];
+  nextMove_ = (nextMove_ + 1) % moves_.size();
+  move = {dx, dy, {}};
+  appendNumber(move.text, double(dx) / 1000);
+  move.text += ' ';
+  appendNumber(move.text, double(dy) / 1000);
+  move.text += " Td\n";
+  out += move.text;
 }
 
 template <typename Char>
-void PdfPrinter::writePlainLine(int font, std::basic_string_view<Char> shown, bool cut, double x,
-                                double baseline, double clipX) {
+void PdfPrinter::writePlainLine(int typeface, std::basic_string_view<Char> shown, bool cut,
+                                double x, double baseline, double clipX) {
   if (shown.empty()) return;
   if (cut) beginClip(clipX);
-  chooseFont(font);
-  moveTo(x, baseline);
-  const std::array<char, 128>& codes = fonts_.plainCodes(font);
   std::string& out = document_.content();
-  const std::size_t start = out.size();
-  out.resize(start + 2 * shown.size() + 5);
-  char* end = out.data() + start;
-  *end++ = '(';
-  for (const Char c : shown) {
-    const char code = codes[static_cast<std::make_unsigned_t<Char>>(c)];
-    if (code == '(' || code == ')' || code == '\\') *end++ = '\\';
-    *end++ = code;
+  FontCatalog::PlainGlyphs glyphs(fonts_, typeface);
+  const auto glyphAt = [&](std::size_t i) -> const FontCatalog::PlainGlyph& {
+    return glyphs[static_cast<std::make_unsigned_t<Char>>(shown[i])];
+  };
+  for (std::size_t at = 0; at < shown.size();) {
+    const int font = glyphAt(at).font;
+    chooseFont(font);
+    if (at == 0) moveTo(x, baseline);
+    const std::size_t start = out.size();
+    out.resize(start + PdfFont::kMostCodeBytes * (shown.size() - at) + 5);
+    char* end = out.data() + start;
+    *end++ = '(';
+    for (; at < shown.size(); ++at) {
+      const FontCatalog::PlainGlyph& glyph = glyphAt(at);
+      if (glyph.font != font) break;
+      std::memcpy(end, glyph.codeText.data(), PdfFont::kMostCodeBytes);
+      end += glyph.codeTextSize;
+    }
+    for (const char c : {')', 'T', 'j', '\n'}) *end++ = c;
+    out.resize(std::size_t(end - out.data()));
   }
-  for (const char c : {')', 'T', 'j', '\n'}) *end++ = c;
-  out.resize(std::size_t(end - out.data()));
   if (cut) endClip();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -54,7 +55,7 @@ class PdfPrinter : public Printer {
   template <typename Char, typename Decode>
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
   template <typename Char>
-  void writePlainLine(int font, std::basic_string_view<Char> shown, bool cut, double x,
+  void writePlainLine(int typeface, std::basic_string_view<Char> shown, bool cut, double x,
                       double baseline, double clipX);
   void beginClip(double clipX);
   void endClip();
@@ -82,6 +83,13 @@ class PdfPrinter : public Printer {
   // little.
   long long lineX_ = 0;
   long long lineY_ = 0;
+  struct LineMove {
+    long long dx = 0;
+    long long dy = 0;
+    std::string text;  // empty until the move is made
+  };
+  std::array<LineMove, 4> moves_;
+  std::size_t nextMove_ = 0;
   int cutLines_ = 0;
   int missing_ = 0;
   LineLayout layout_;

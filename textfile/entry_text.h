@@ -18,10 +18,12 @@ TextEncoding detectEncoding(std::string_view bytes);
 // Tells whether bytes are all printable ASCII characters (0x20 to 0x7E), which read the same
 // in every encoding here and show as themselves.
 inline bool isPrintableAscii(std::string_view bytes) {
-  // Checked without a branch a byte, the test runs many bytes at once.
-  bool printable = true;
-  for (const char c : bytes) printable &= static_cast<unsigned char>(c - 0x20) < 0x5f;
-  return printable;
+  // Checked without a branch a byte, the test runs on many bytes at once.
+  unsigned char outside = 0;
+  for (const char c : bytes) {
+    outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) > 0x5e;
+  }
+  return outside == 0;
 }
 
 // Decodes bytes as UTF-8, or as Windows-1252 where they are not valid UTF-8.
