@@ -7,16 +7,24 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace toolkit {
 namespace {
 
+// The frame as the window system has it now. The widget's own frame geometry is brought up
+// to date only when the window moves or is resized, which framing does not always bring.
 QMargins frameMargins(const QWidget* window) {
+  if (const QWindow* handle = window->windowHandle()) return handle->frameMargins();
   const QRect frame = window->frameGeometry();
   const QRect inside = window->geometry();
   return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
           frame.bottom() - inside.bottom()};
+}
+
+QRect frameGeometry(const QWidget* window) {
+  return window->geometry().marginsAdded(frameMargins(window));
 }
 
 // Moves its window onto the screen when it is shown, and when the frame the window manager
@@ -75,8 +83,13 @@ class ScreenKeeper : public QObject {
         fittedSize(design_, fittedWith_.isNull() ? expectedFrame() : fittedWith_,
                    screen->availableGeometry());
     if (size != window_->size()) window_->setFixedSize(size);
-    const QPoint topLeft = fittedTopLeft(window_->frameGeometry(), screen->availableGeometry());
-    if (topLeft != window_->frameGeometry().topLeft()) window_->move(topLeft);
+    const QRect frame = frameGeometry(window_);
+    const QPoint topLeft = fittedTopLeft(frame, screen->availableGeometry());
+    if (topLeft == frame.topLeft()) return;
+    // Placed by its inside, since the widget would place the frame by the frame it last
+    // heard of, which may be none yet.
+    window_->setGeometry(QRect(window_->geometry().topLeft() + (topLeft - frame.topLeft()),
+                               window_->size()));
   }
 
   QWidget* window_;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "editors/foliora_help.h"
 #include "editors/text_edit_window.h"
@@ -22,14 +23,13 @@ class Screens : public MainWindowTest {
     ASSERT_NE(window, nullptr);
     const QRect available = window->screen()->availableGeometry();
     // The window manager frames the window a moment after it is shown; the window then fits
-    // again, within the time given here, which a loaded machine needs.
+    // again, within the time given here, which a loaded machine needs. The frame is taken
+    // from the window system, as the widget's own is brought up to date only by a move.
+    const auto frameNow = [&] { return window->windowHandle()->frameGeometry(); };
     const bool fitted = QTest::qWaitFor(
-        [&] {
-          const QRect frame = window->frameGeometry();
-          return frame != window->geometry() && available.contains(frame);
-        },
+        [&] { return frameNow() != window->geometry() && available.contains(frameNow()); },
         20000);
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameNow();
     EXPECT_TRUE(fitted)
         << window->objectName().toStdString() << " frame " << frame.x() << "," << frame.y() << " "
         << frame.width() << "x" << frame.height() << " on " << available.width() << "x"
