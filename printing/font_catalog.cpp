@@ -377,7 +377,8 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   std::int64_t startsNoMore = 0;
   std::int64_t endsPast = 0;
   bool cut = false;
-  bool unsettled = false;  // a glyph is not yet recorded, or in no font
+  bool unsettled = false;  // a glyph is not yet recorded
+  int missing = 0;
   unsigned high = 0x10000;
   PlainBlock* block = nullptr;
   std::size_t at = 0;
@@ -407,6 +408,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
       cut = true;
       break;
     }
+    missing += glyph.missing;
     units += glyph.advance;
     if (units >= endsPast) {
       cut = true;
@@ -424,12 +426,11 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   out.shown = at;
   out.width = before + double(units) * scale;
   out.cut = cut;
-  out.missing = 0;
+  out.missing = missing;
   // Almost every line holds only glyphs that were recorded before.
   for (std::size_t i = 0; unsettled && i < at; ++i) {
     const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[i]);
     PlainGlyph& glyph = (*table[c >> 8])[c & 0xFF];
-    out.missing += glyph.missing;
     if (glyph.recorded) continue;
     PdfFont& face = *fonts_[std::size_t(glyph.font)];
     if (glyph.missing) {
@@ -440,7 +441,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     glyph.codeTextSize =
         std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
     glyph.recorded = true;
-    if (!glyph.missing) glyph.settledFont = glyph.font;
+    glyph.settledFont = glyph.font;
   }
   return true;
 }

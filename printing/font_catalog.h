@@ -85,8 +85,8 @@ class FontCatalog {
     std::uint8_t codeTextSize = 0;
     std::array<char, PdfFont::kMostCodeBytes> codeText{};
     int font = 0;
-    // The font when the glyph is recorded and in a font: a line of such glyphs needs no
-    // more than a comparison a glyph.
+    // The font once the glyph is recorded: a line of such glyphs needs no more than a
+    // comparison a glyph.
     int settledFont = kUnsettled;
     std::uint32_t glyph = 0;
     std::int32_t advance = 0;  // font units
