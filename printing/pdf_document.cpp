@@ -144,20 +144,28 @@ bool PdfDocument::writeStream(int id, const std::string& compressed, std::string
   return buffer_.size() < kFlushAt || flush();
 }
 
-bool PdfDocument::writeFinishedPage() {
-  if (!compressor_.inHand()) return true;
-  const std::string* compressed = compressor_.collect();
-  if (!compressed) {
-    error_ = QStringLiteral("the PDF could not be compressed");
-    return false;
+bool PdfDocument::writeFinishedPages(bool all) {
+  // A few pages stay in hand, so that laying out waits on compressing only when it is a
+  // few pages ahead.
+  constexpr std::size_t kMostInHand = 8;
+  while (compressor_.inHand() > 0 &&
+         (all || compressor_.inHand() >= kMostInHand || compressor_.oldestReady())) {
+    const std::string* compressed = compressor_.collect();
+    const auto [contents, page] = finishedPages_.front();
+    finishedPages_.pop_front();
+    if (!compressed) {
+      error_ = QStringLiteral("the PDF could not be compressed");
+      return false;
+    }
+    if (!writeStream(contents, *compressed, {})) return false;
+    beginObject(page);
+    put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
+    put(number(width_) + " " + number(height_));
+    put("] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    pages_.push_back(page);
+    if (buffer_.size() >= kFlushAt && !flush()) return false;
   }
-  if (!writeStream(finishedContents_, *compressed, {})) return false;
-  beginObject(finishedPage_);
-  put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
-  put(number(width_) + " " + number(height_));
-  put("] /Resources 3 0 R /Contents " + std::to_string(finishedContents_) + " 0 R >>\nendobj\n");
-  pages_.push_back(finishedPage_);
-  return buffer_.size() < kFlushAt || flush();
+  return true;
 }
 
 bool PdfDocument::beginPage() {
@@ -179,9 +187,8 @@ bool PdfDocument::endPage() {
   content_ += "ET\n";
   const int contents = newObject();
   const int page = newObject();
-  if (!writeFinishedPage()) return false;
-  finishedContents_ = contents;
-  finishedPage_ = page;
+  if (!writeFinishedPages(false)) return false;
+  finishedPages_.emplace_back(contents, page);
   compressor_.submit(content_);
   return true;
 }
@@ -321,7 +328,7 @@ bool PdfDocument::writeFont(int font) {
 
 bool PdfDocument::finish() {
   if (pageOpen_ && !endPage()) return false;
-  if (!error_.isEmpty() || !writeFinishedPage()) return false;
+  if (!error_.isEmpty() || !writeFinishedPages(true)) return false;
   std::string fontNames;
   for (std::size_t font = 0; font < fontObjects_.size(); ++font) {
     if (fontObjects_[font] == 0) continue;

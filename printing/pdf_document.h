@@ -46,7 +46,8 @@ class PdfDocument {
   bool flush();
   bool putStream(int id, const std::string& data, std::string_view extraKeys);
   bool writeStream(int id, const std::string& compressed, std::string_view extraKeys);
-  bool writeFinishedPage();
+  // Writes the pages compressed so far, or all of them, waiting where it must.
+  bool writeFinishedPages(bool all);
   bool writeFont(int font);
 
   ByteSink& sink_;
@@ -64,8 +65,8 @@ class PdfDocument {
   std::string content_;
   std::string compressed_;
   StreamCompressor compressor_;
-  int finishedContents_ = 0;  // the page being compressed: its content stream's object
-  int finishedPage_ = 0;      // and its page object
+  // The pages being compressed, oldest first: each one's content stream and page objects.
+  std::deque<std::pair<int, int>> finishedPages_;
   bool pageOpen_ = false;
   bool started_ = false;
 };

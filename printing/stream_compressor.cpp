@@ -39,22 +39,41 @@ StreamCompressor::~StreamCompressor() {
 
 void StreamCompressor::submit(std::string& data) {
   if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+  std::string emptied;
+  if (!spare_.empty()) {
+    emptied.swap(spare_.back());
+    spare_.pop_back();
+  }
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
-    input_.swap(data);
-    waiting_ = true;
-    ready_ = false;
+    jobs_.emplace_back().input.swap(data);
+    wake = waiting_++ == 0;
   }
-  inHand_ = true;
-  changed_.notify_all();
+  ++inHand_;
+  // A worker with streams still to do is not asleep.
+  if (wake) changed_.notify_all();
+  data.swap(emptied);
   data.clear();
+}
+
+bool StreamCompressor::oldestReady() {
+  if (inHand_ == 0) return false;
+  const std::lock_guard lock(mutex_);
+  return jobs_.front().done;
 }
 
 const std::string* StreamCompressor::collect() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return ready_; });
-  inHand_ = false;
-  return failed_ ? nullptr : &output_;
+  changed_.wait(lock, [this] { return jobs_.front().done; });
+  Job& job = jobs_.front();
+  const bool failed = job.failed;
+  collected_.swap(job.output);
+  job.input.clear();
+  spare_.push_back(std::move(job.input));
+  jobs_.pop_front();
+  --inHand_;
+  return failed ? nullptr : &collected_;
 }
 
 bool StreamCompressor::compressNow(const std::string& data, std::string& out) {
@@ -63,19 +82,18 @@ bool StreamCompressor::compressNow(const std::string& data, std::string& out) {
 
 void StreamCompressor::work() {
   std::unique_lock lock(mutex_);
+  std::string result;
   for (;;) {
-    changed_.wait(lock, [this] { return waiting_ || stopping_; });
+    changed_.wait(lock, [this] { return waiting_ > 0 || stopping_; });
     if (stopping_) return;
-    // The caller touches neither buffer until the result is ready.
+    Job& job = jobs_[jobs_.size() - waiting_];
     lock.unlock();
-    std::string result;
-    result.swap(output_);
-    const bool ok = compressWith(deflater_, input_, result);
+    const bool ok = compressWith(deflater_, job.input, result);
     lock.lock();
-    output_.swap(result);
-    failed_ = !ok;
-    waiting_ = false;
-    ready_ = true;
+    job.output.swap(result);
+    job.failed = !ok;
+    job.done = true;
+    --waiting_;
     changed_.notify_all();
   }
 }

@@ -1,22 +1,26 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct libdeflate_compressor;
 
 namespace printing {
 
-// Compresses a PDF stream into zlib's format on a second thread while the caller makes the
-// next one: a page is laid out on one core while the page before it is compressed on the
-// other. One stream is in hand at a time; the thread starts with the first stream and is
-// joined when the compressor goes.
+// Compresses PDF streams into zlib's format on a second thread while the caller makes the
+// next ones: pages are laid out on one core while the pages before them are compressed on
+// the other. Streams come back in the order they went in. A few are in hand at a time, so
+// that neither side waits on the other page by page; the thread starts with the first
+// stream and is joined when the compressor goes.
 //
 //   compressor.submit(page);   // returns at once
 //   …lay out the next page…
-//   const std::string* bytes = compressor.collect();  // waits; null when it failed
+//   while (compressor.oldestReady()) write(*compressor.collect());
 class StreamCompressor {
  public:
   StreamCompressor();
@@ -26,20 +30,29 @@ class StreamCompressor {
 
   // Starts compressing data's bytes, which the compressor takes; data is left holding the
   // emptied buffer of an earlier stream, so that the next one is made without allocating.
-  // The stream in hand before it must have been collected.
   void submit(std::string& data);
 
-  // Waits for the stream in hand and returns its compressed bytes, valid until the next
-  // submit; null when compressing failed.
-  const std::string* collect();
+  // How many submitted streams have not been collected.
+  std::size_t inHand() const { return inHand_; }
 
-  // True while a submitted stream has not been collected.
-  bool inHand() const { return inHand_; }
+  // True when the oldest stream in hand is compressed, so that collect returns at once.
+  bool oldestReady();
+
+  // Waits for the oldest stream in hand and returns its compressed bytes, valid until the
+  // next collect; null when compressing failed. A stream must be in hand.
+  const std::string* collect();
 
   // Compresses data on the calling thread; false when it failed.
   bool compressNow(const std::string& data, std::string& out);
 
  private:
+  struct Job {
+    std::string input;
+    std::string output;
+    bool done = false;
+    bool failed = false;
+  };
+
   void work();
 
   libdeflate_compressor* deflater_;   // for submit, used on the worker thread only
@@ -47,13 +60,15 @@ class StreamCompressor {
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string input_;
-  std::string output_;
-  bool waiting_ = false;  // input_ is there to be compressed
-  bool ready_ = false;    // output_ holds the result of the last input
-  bool failed_ = false;
+  // In the order submitted. The worker compresses the last `waiting_` of them, each without
+  // the lock, and the caller touches none of them until it is done; a deque keeps each in
+  // place while others come and go.
+  std::deque<Job> jobs_;
+  std::size_t waiting_ = 0;
   bool stopping_ = false;
-  bool inHand_ = false;
+  std::size_t inHand_ = 0;          // jobs_.size(), as the caller knows it
+  std::vector<std::string> spare_;  // emptied buffers to hand back
+  std::string collected_;
 };
 
 }  // namespace printing
