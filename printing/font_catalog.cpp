@@ -384,6 +384,10 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   std::size_t at = 0;
   for (; at < text.size(); ++at) {
     const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    // A byte of another encoding is no character of its own here.
+    if constexpr (sizeof(Char) == 1) {
+      if (c >= 0x80) return false;
+    }
     if (unsigned(c >> 8) != high) {
       high = c >> 8;
       block = &plainBlockOf(table, high);

@@ -95,11 +95,11 @@ class FontCatalog {
 
   // Measures a line as layOut lays it out when all of it that shows is plain characters,
   // and records the glyphs that show as used; returns false, with nothing recorded, for any
-  // other line. The line's glyphs are then plainGlyph's of its characters, in runs of one
-  // font.
+  // other line. The line's glyphs are then the PlainGlyphs of its characters, in runs of
+  // one font.
   bool layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
                    PlainLine& out);
-  // The same for a line of bytes, one character each.
+  // The same for a line of printable ASCII bytes; a byte above 0x7F makes it no plain line.
   bool layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
                    PlainLine& out);
 
@@ -143,8 +143,8 @@ class FontCatalog {
   bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                        double maxWidth, PlainLine& out);
 
-  std::vector<std::unique_ptr<PdfFont>> fonts_;
   friend class PlainGlyphs;
+  std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
   std::map<std::pair<QString, bool>, int> typefaces_;
   const std::pair<const std::pair<QString, bool>, int>* last_ = nullptr;  // asked for last
