@@ -66,8 +66,15 @@ QString decodeText(std::string_view bytes) {
       break;
     }
   }
-  if (ascii) return QString::fromLatin1(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return decodeText(bytes, detectEncoding(bytes));
+  const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+  if (ascii) return QString::fromLatin1(view);
+  // UTF-8 decoding turns every byte that is not UTF-8 into U+FFFD: text without one was
+  // UTF-8 throughout, and only text with one needs the bytes checked again.
+  QString text = QString::fromUtf8(view);
+  if (!text.contains(QChar::ReplacementCharacter) || detectEncoding(bytes) == TextEncoding::Utf8) {
+    return text;
+  }
+  return decodeText(bytes, TextEncoding::Windows1252);
 }
 
 QString withControlPictures(QString text) {

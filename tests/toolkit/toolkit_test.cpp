@@ -56,6 +56,9 @@ TEST(EntryText, DecodesUtf8OrElseWindows1252) {
   EXPECT_EQ(decodeText("caf\xc3\xa9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText("caf\xe9"), QString::fromUtf8("café"));
   EXPECT_EQ(decodeText(std::string_view("a\0b", 3)).size(), 3);
+  // A replacement character typed as such is UTF-8; beside a byte that is not, it is not.
+  EXPECT_EQ(decodeText("\xef\xbf\xbd caf\xc3\xa9"), QString::fromUtf8("\ufffd café"));
+  EXPECT_EQ(decodeText("\xef\xbf\xbd caf\xe9"), QString::fromUtf8("ï¿½ café"));
   EXPECT_EQ(textfile::detectEncoding("\xe2\x82\xac"), textfile::TextEncoding::Utf8);
   EXPECT_EQ(textfile::detectEncoding("\xe2\x82"), textfile::TextEncoding::Windows1252);
 }
