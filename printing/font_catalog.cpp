@@ -421,11 +421,11 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
   }
   // A mark on the last letter that shows would have to come with it.
-  if (cut && at < text.size()) {
+  if (cut && at < text.size() && static_cast<std::make_unsigned_t<Char>>(text[at]) >= 0x300) {
     const char16_t next = static_cast<std::make_unsigned_t<Char>>(text[at]);
     PlainGlyph& glyph = plainBlockOf(table, next >> 8)[next & 0xFF];
     if (glyph.kind == PlainGlyph::Kind::Unknown) findPlainGlyph(typeface, next, glyph);
-    if (next >= 0x300 && glyph.kind != PlainGlyph::Kind::Plain) return false;
+    if (glyph.kind != PlainGlyph::Kind::Plain) return false;
   }
   out.shown = at;
   out.width = before + double(units) * scale;
@@ -435,7 +435,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   for (std::size_t i = 0; unsettled && i < at; ++i) {
     const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[i]);
     PlainGlyph& glyph = (*table[c >> 8])[c & 0xFF];
-    if (glyph.recorded) continue;
+    if (glyph.settledFont != PlainGlyph::kUnsettled) continue;
     PdfFont& face = *fonts_[std::size_t(glyph.font)];
     if (glyph.missing) {
       face.use(glyph.glyph, nullptr, 0);
@@ -444,7 +444,6 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
     glyph.codeTextSize =
         std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
-    glyph.recorded = true;
     glyph.settledFont = glyph.font;
   }
   return true;

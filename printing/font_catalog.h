@@ -79,14 +79,13 @@ class FontCatalog {
   struct PlainGlyph {
     enum class Kind : std::uint8_t { Unknown, Plain, Other };
     Kind kind = Kind::Unknown;
-    bool missing = false;   // in no font
-    bool recorded = false;  // recorded as used, which gave it its code
+    bool missing = false;  // in no font
     // Its code as a PDF string holds it, once recorded (see PdfFont::writeCode).
     std::uint8_t codeTextSize = 0;
     std::array<char, PdfFont::kMostCodeBytes> codeText{};
     int font = 0;
-    // The font once the glyph is recorded: a line of such glyphs needs no more than a
-    // comparison a glyph.
+    // The font once the glyph is recorded as used, which gave it its code; kUnsettled until
+    // then. A line of recorded glyphs needs no more than a comparison a glyph.
     int settledFont = kUnsettled;
     std::uint32_t glyph = 0;
     std::int32_t advance = 0;  // font units
