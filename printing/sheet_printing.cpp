@@ -83,6 +83,7 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
 
 bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
                     const std::function<void(int row)>& beforeRow) {
+  std::u16string units;  // a decoded row, kept for the next one
   for (int row = 0; row < kRows; ++row) {
     if (beforeRow) beforeRow(row);
     for (const double column : {kLeftColumn, kRightColumn}) {
@@ -92,6 +93,10 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
       const std::string_view bytes = entry->text();
       if (textfile::isPrintableAscii(bytes)) {
         PrtAsciiText(printer, bytes, column, row, kVertOffset, kFac, font.name, font.size, true);
+      } else if (textfile::decodePlainUtf8(bytes, units)) {
+        const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
+                                                  qsizetype(units.size()));
+        PrtText(printer, text, column, row, kVertOffset, kFac, font.name, font.size, true);
       } else {
         PrtText(printer, printedText(*entry), column, row, kVertOffset, kFac, font.name, font.size,
                 true);

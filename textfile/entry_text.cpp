@@ -77,6 +77,41 @@ QString decodeText(std::string_view bytes) {
   return decodeText(bytes, TextEncoding::Windows1252);
 }
 
+bool decodePlainUtf8(std::string_view bytes, std::u16string& units) {
+  units.resize(bytes.size());  // never more units than bytes
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  char16_t* out = units.data();
+  const auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
+  while (in < end) {
+    const unsigned char lead = *in;
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7f) return false;
+      *out++ = lead;
+      ++in;
+    } else if (lead < 0xe0) {
+      // Two bytes: C0 and C1 would be overlong, and U+0080 to U+009F are controls.
+      if (lead < 0xc2 || end - in < 2 || !continuation(in[1])) return false;
+      const char16_t c = char16_t((lead & 0x1f) << 6 | (in[1] & 0x3f));
+      if (c < 0xa0) return false;
+      *out++ = c;
+      in += 2;
+    } else if (lead < 0xf0) {
+      // Three bytes: neither overlong nor a surrogate.
+      if (end - in < 3 || !continuation(in[1]) || !continuation(in[2])) return false;
+      const char16_t c = char16_t((lead & 0x0f) << 12 | (in[1] & 0x3f) << 6 | (in[2] & 0x3f));
+      if (c < 0x800 || (c >= 0xd800 && c < 0xe000)) return false;
+      *out++ = c;
+      in += 3;
+    } else {
+      // Four bytes, a character beyond the basic plane: printing lays those out apart.
+      return false;
+    }
+  }
+  units.resize(std::size_t(out - units.data()));
+  return true;
+}
+
 QString withControlPictures(QString text) {
   const auto isControl = [](QChar c) {
     return (c.unicode() < 0x20 && c != QLatin1Char('\t')) ||

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace textfile {
@@ -31,6 +32,12 @@ QString decodeText(std::string_view bytes);
 
 // Decodes bytes in the given encoding.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
+
+// Decodes bytes that are valid UTF-8 of the basic plane holding no control character (tabs
+// included) into UTF-16 units in `units`, just as withControlPictures(decodeText(bytes)) reads
+// them, without a QString; returns false, with `units` undefined, for any other bytes.
+// Printing takes most lines that are not ASCII this way.
+bool decodePlainUtf8(std::string_view bytes, std::u16string& units);
 
 // Returns text with each character that a text box or list cannot show as itself replaced
 // by a visible stand-in: a line or paragraph separator, or the frame marks U+FDD0 and U+FDD1.

@@ -63,6 +63,65 @@ TEST(EntryText, DecodesUtf8OrElseWindows1252) {
   EXPECT_EQ(textfile::detectEncoding("\xe2\x82"), textfile::TextEncoding::Windows1252);
 }
 
+// Printing decodes most lines that are not ASCII without QString; where it takes a line,
+// it must read it exactly as the general decoding does, and leave every other line to it.
+TEST(EntryText, PlainUtf8DecodingReadsAsTheGeneralDecodingOrDeclines) {
+  const auto general = [](std::string_view bytes) {
+    return textfile::withControlPictures(textfile::decodeText(bytes));
+  };
+  const auto checkAgrees = [&](std::string_view bytes) {
+    std::u16string units;
+    if (!textfile::decodePlainUtf8(bytes, units)) return false;
+    EXPECT_EQ(QString::fromUtf16(units.data(), qsizetype(units.size())), general(bytes))
+        << testing::PrintToString(std::string(bytes));
+    return true;
+  };
+  struct Case {
+    std::string_view bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"caf\xc3\xa9 \xce\xb8\xce\xac \xe5\x8d\xb0", true},  // Latin, Greek, CJK
+      {"\xc2\xa0\xef\xbf\xbd\xef\xbb\xbf x", true},         // no-break space, U+FFFD, BOM
+      {"\xed\x9f\xbf\xee\x80\x80", true},                    // either side of the surrogates
+      {"", true},
+      {"caf\xe9", false},                                    // Windows-1252
+      {"a\tb", false},                                       // a tab is laid out apart
+      {std::string_view("a\0b", 3), false},                  // C0 control
+      {"\x7f", false},
+      {"\xc2\x80 \xc2\x9f", false},                          // C1 controls
+      {"\xc0\xaf", false},                                   // overlong
+      {"\xe0\x9f\xbf", false},
+      {"\xf0\x8f\xbf\xbf", false},
+      {"\xed\xa0\x80", false},                               // a surrogate
+      {"\xf4\x90\x80\x80", false},                           // past U+10FFFF
+      {"\xf5\x80\x80\x80", false},
+      {"\xe5\x8d", false},                                   // cut short
+      {"\xbf", false},                                       // a lone continuation byte
+      {"\xf0\x9f\x98\x80", false},                           // beyond the basic plane
+      {"\xe5\x8d\xb0\xe5", false},                             // cut short after a whole one
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(checkAgrees(c.bytes), c.taken) << testing::PrintToString(std::string(c.bytes));
+  }
+  // Random lines of the pieces where decoders go wrong.
+  const std::string_view pieces[] = {"a", "\xc3\xa9", "\xe5\x8d\xb0", "\xf0\x9f\x98\x80", "\x80",
+                                     "\xc3", "\xe5\x8d", "\xed\xa0\x80", "\xc2\x85", "\x01"};
+  std::uint32_t seed = 12345;
+  int taken = 0;
+  for (int line = 0; line < 20000; ++line) {
+    std::string bytes;
+    for (int n = 0; n < 6; ++n) {
+      seed = seed * 1664525 + 1013904223;
+      const std::uint32_t pick = (seed >> 8) % 40;
+      bytes += pieces[pick < 34 ? pick % 4 : pick - 30];
+    }
+    taken += checkAgrees(bytes);
+  }
+  EXPECT_GT(taken, 1000);
+  EXPECT_LT(taken, 19000);
+}
+
 TEST(EntryText, EveryWindows1252ByteReadsAsOneCharacterAndBack) {
   using textfile::TextEncoding;
   // Quotes, dashes and the euro sign; the five bytes Windows-1252 leaves undefined read as
