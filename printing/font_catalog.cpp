@@ -311,11 +311,16 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
   }
 }
 
+FontCatalog::PlainBlock* FontCatalog::unknownPlainBlock() {
+  static PlainBlock unknown;
+  return &unknown;
+}
+
+FontCatalog::PlainTable::PlainTable() { blocks.fill(unknownPlainBlock()); }
+
 FontCatalog::PlainTable& FontCatalog::plainTableOf(int typeface) {
   if (plain_.size() <= std::size_t(typeface)) plain_.resize(std::size_t(typeface) + 1);
-  PlainTable& table = plain_[std::size_t(typeface)];
-  if (table.empty()) table.resize(256);
-  return table;
+  return plain_[std::size_t(typeface)];
 }
 
 const FontCatalog::RunLimits& FontCatalog::runLimits(double room, double scale) {
@@ -331,10 +336,12 @@ const FontCatalog::RunLimits& FontCatalog::runLimits(double room, double scale) 
   return limits;
 }
 
-FontCatalog::PlainBlock& FontCatalog::plainBlockOf(PlainTable& table, unsigned high) {
-  std::unique_ptr<PlainBlock>& block = table[high];
-  if (!block) block = std::make_unique<PlainBlock>();
-  return *block;
+FontCatalog::PlainGlyph& FontCatalog::ownPlainGlyph(PlainTable& table, char16_t c) {
+  PlainBlock*& block = table.blocks[c >> 8];
+  if (block == unknownPlainBlock()) {
+    block = table.owned.emplace_back(std::make_unique<PlainBlock>()).get();
+  }
+  return (*block)[c & 0xFF];
 }
 
 void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
@@ -365,10 +372,12 @@ void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
 }
 
 // Within a run of one font the advances are summed in whole font units, so that the edge
-// is found by comparing integers; the width is the runs' widths added up.
+// is found by comparing integers; the width is the runs' widths added up. The glyphs' codes
+// are written as they are met.
 template <typename Char>
 bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                                   double maxWidth, PlainLine& out) {
+  using Unit = std::make_unsigned_t<Char>;
   PlainTable& table = plainTableOf(typeface);
   double before = 0;  // the width of the runs before this one
   int font = kNoFont;
@@ -377,29 +386,31 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   std::int64_t startsNoMore = 0;
   std::int64_t endsPast = 0;
   bool cut = false;
-  bool unsettled = false;  // a glyph is not yet recorded
+  bool unsettled = false;  // a glyph is not yet recorded, so its code is not yet known
   int missing = 0;
-  unsigned high = 0x10000;
-  PlainBlock* block = nullptr;
+  out.runs.clear();
+  char* codes = out.codes.data();
+  char* codesLimit = codes + out.codes.size();
   std::size_t at = 0;
   for (; at < text.size(); ++at) {
-    const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    const char16_t c = static_cast<Unit>(text[at]);
     // A byte of another encoding is no character of its own here.
     if constexpr (sizeof(Char) == 1) {
       if (c >= 0x80) return false;
     }
-    if (unsigned(c >> 8) != high) {
-      high = c >> 8;
-      block = &plainBlockOf(table, high);
-    }
-    PlainGlyph& glyph = (*block)[c & 0xFF];
-    if (glyph.settledFont != font) {
-      if (glyph.kind == PlainGlyph::Kind::Unknown) findPlainGlyph(typeface, c, glyph);
-      if (glyph.kind != PlainGlyph::Kind::Plain) return false;
-      unsettled |= glyph.settledFont == PlainGlyph::kUnsettled;
-      if (glyph.font != font) {
+    const PlainGlyph* glyph = &(*table.blocks[c >> 8])[c & 0xFF];
+    if (glyph->settledFont != font) {
+      if (glyph->kind == PlainGlyph::Kind::Unknown) {
+        PlainGlyph& own = ownPlainGlyph(table, c);
+        findPlainGlyph(typeface, c, own);
+        glyph = &own;
+      }
+      if (glyph->kind != PlainGlyph::Kind::Plain) return false;
+      unsettled |= glyph->settledFont == PlainGlyph::kUnsettled;
+      if (glyph->font != font) {
+        if (font != kNoFont) out.runs.push_back({font, std::size_t(codes - out.codes.data())});
         before += double(units) * scale;
-        font = glyph.font;
+        font = glyph->font;
         scale = size / fonts_[std::size_t(font)]->unitsPerEm();
         units = 0;
         // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
@@ -412,8 +423,16 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
       cut = true;
       break;
     }
-    missing += glyph.missing;
-    units += glyph.advance;
+    if (codesLimit - codes < std::ptrdiff_t(PdfFont::kMostCodeBytes)) {
+      const std::size_t written = std::size_t(codes - out.codes.data());
+      out.codes.resize(std::max<std::size_t>(256, 2 * out.codes.size()));
+      codes = out.codes.data() + written;
+      codesLimit = out.codes.data() + out.codes.size();
+    }
+    std::memcpy(codes, glyph->codeText.data(), PdfFont::kMostCodeBytes);
+    codes += glyph->codeTextSize;
+    missing += glyph->missing;
+    units += glyph->advance;
     if (units >= endsPast) {
       cut = true;
       ++at;
@@ -421,31 +440,39 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
   }
   // A mark on the last letter that shows would have to come with it.
-  if (cut && at < text.size() && static_cast<std::make_unsigned_t<Char>>(text[at]) >= 0x300) {
-    const char16_t next = static_cast<std::make_unsigned_t<Char>>(text[at]);
-    PlainGlyph& glyph = plainBlockOf(table, next >> 8)[next & 0xFF];
+  if (cut && at < text.size() && static_cast<Unit>(text[at]) >= 0x300) {
+    const char16_t next = static_cast<Unit>(text[at]);
+    PlainGlyph& glyph = ownPlainGlyph(table, next);
     if (glyph.kind == PlainGlyph::Kind::Unknown) findPlainGlyph(typeface, next, glyph);
     if (glyph.kind != PlainGlyph::Kind::Plain) return false;
   }
+  if (unsettled) {
+    // The glyphs met for the first time are recorded in the order they show, which gives
+    // them their codes; laid out again, the line then finds every code it shows. (The glyph
+    // met last may be one that does not show, and stays unrecorded.)
+    bool recorded = false;
+    for (std::size_t i = 0; i < at; ++i) {
+      const char16_t c = static_cast<Unit>(text[i]);
+      PlainGlyph& glyph = (*table.blocks[c >> 8])[c & 0xFF];
+      if (glyph.settledFont != PlainGlyph::kUnsettled) continue;
+      PdfFont& face = *fonts_[std::size_t(glyph.font)];
+      if (glyph.missing) {
+        face.use(glyph.glyph, nullptr, 0);
+      } else {
+        face.use(glyph.glyph, c);
+      }
+      glyph.codeTextSize =
+          std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
+      glyph.settledFont = glyph.font;
+      recorded = true;
+    }
+    if (recorded) return layOutPlainText(typeface, text, size, maxWidth, out);
+  }
+  if (font != kNoFont) out.runs.push_back({font, std::size_t(codes - out.codes.data())});
   out.shown = at;
   out.width = before + double(units) * scale;
   out.cut = cut;
   out.missing = missing;
-  // Almost every line holds only glyphs that were recorded before.
-  for (std::size_t i = 0; unsettled && i < at; ++i) {
-    const char16_t c = static_cast<std::make_unsigned_t<Char>>(text[i]);
-    PlainGlyph& glyph = (*table[c >> 8])[c & 0xFF];
-    if (glyph.settledFont != PlainGlyph::kUnsettled) continue;
-    PdfFont& face = *fonts_[std::size_t(glyph.font)];
-    if (glyph.missing) {
-      face.use(glyph.glyph, nullptr, 0);
-    } else {
-      face.use(glyph.glyph, c);
-    }
-    glyph.codeTextSize =
-        std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
-    glyph.settledFont = glyph.font;
-  }
   return true;
 }
 

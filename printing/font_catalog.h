@@ -64,11 +64,19 @@ class FontCatalog {
 
   // How much of a line of plain characters shows: its first `shown` characters, `width`
   // points wide; `cut` when the rest reaches past the edge. `missing` of those are in no font.
+  // Their glyphs' codes, as a PDF string holds them (see PdfFont::writeCode), stand in
+  // `codes` in runs of one font. A line kept from one use to the next allocates nothing.
   struct PlainLine {
     std::size_t shown = 0;
     double width = 0;
     bool cut = false;
     int missing = 0;
+    struct Run {
+      int font;
+      std::size_t codesEnd;  // where its codes end in `codes`
+    };
+    std::vector<Run> runs;
+    std::string codes;  // longer than the runs' codes, which start at its beginning
   };
 
   // How a plain character lays out: as one font's own glyph at its own advance, whatever
@@ -94,8 +102,7 @@ class FontCatalog {
 
   // Measures a line as layOut lays it out when all of it that shows is plain characters,
   // and records the glyphs that show as used; returns false, with nothing recorded, for any
-  // other line. The line's glyphs are then the PlainGlyphs of its characters, in runs of
-  // one font.
+  // other line. The line's glyphs are then the PlainGlyphs of its characters.
   bool layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
                    PlainLine& out);
   // The same for a line of printable ASCII bytes; a byte above 0x7F makes it no plain line.
@@ -125,9 +132,18 @@ class FontCatalog {
                        double maxWidth, LineLayout& out);
 
   using PlainBlock = std::array<PlainGlyph, 256>;
-  using PlainTable = std::vector<std::unique_ptr<PlainBlock>>;  // by the character's high byte
+  // The plain glyphs of a typeface by the character's high byte. A block no character was
+  // looked up in yet is one shared block of unknown characters, never written, so that a
+  // character is found without asking first whether its block is there.
+  struct PlainTable {
+    PlainTable();
+    std::array<PlainBlock*, 256> blocks;
+    std::vector<std::unique_ptr<PlainBlock>> owned;
+  };
+  static PlainBlock* unknownPlainBlock();
   PlainTable& plainTableOf(int typeface);
-  static PlainBlock& plainBlockOf(PlainTable& table, unsigned high);
+  // The glyph of a character in a block of its own, made if it is not there.
+  static PlainGlyph& ownPlainGlyph(PlainTable& table, char16_t c);
   // How many font units of a run fit in the room left: a glyph starts only below
   // startsNoMore, and a run that reaches endsPast is cut.
   struct RunLimits {
@@ -162,19 +178,10 @@ class FontCatalog::PlainGlyphs {
   PlainGlyphs(const FontCatalog& fonts, int typeface)
       : table_(fonts.plain_[std::size_t(typeface)]) {}
 
-  const PlainGlyph& operator[](char16_t c) {
-    // Neighbouring characters are mostly of one block of 256.
-    if (unsigned(c >> 8) != high_) {
-      high_ = c >> 8;
-      block_ = table_[high_].get();
-    }
-    return (*block_)[c & 0xFF];
-  }
+  const PlainGlyph& operator[](char16_t c) const { return (*table_.blocks[c >> 8])[c & 0xFF]; }
 
  private:
   const PlainTable& table_;
-  unsigned high_ = 0x10000;
-  const PlainBlock* block_ = nullptr;
 };
 
 }  // namespace printing

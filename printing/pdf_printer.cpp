@@ -116,12 +116,11 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
   const double clipX = clipRight_ >= 0
                            ? std::min(area_.left + clipRight_ / kTwipsPerPoint, area_.width)
                            : area_.width;
-  FontCatalog::PlainLine plain;
   bool cut = false;
-  if (fonts_.layOutPlain(font, text, size_, clipX - x, plain)) {
-    cut = plain.cut;
-    missing_ += plain.missing;
-    writePlainLine(font, text.substr(0, plain.shown), cut, x, baseline, clipX);
+  if (fonts_.layOutPlain(font, text, size_, clipX - x, plain_)) {
+    cut = plain_.cut;
+    missing_ += plain_.missing;
+    writePlainLine(x, baseline, clipX);
   } else {
     fonts_.layOut(font, decoded(), size_, clipX - x, layout_);
     cut = layout_.cut;
@@ -189,34 +188,20 @@ void PdfPrinter::moveTo(double x, double baseline) {
   out += move.text;
 }
 
-template <typename Char>
-void PdfPrinter::writePlainLine(int typeface, std::basic_string_view<Char> shown, bool cut,
-                                double x, double baseline, double clipX) {
-  if (shown.empty()) return;
-  if (cut) beginClip(clipX);
+void PdfPrinter::writePlainLine(double x, double baseline, double clipX) {
+  if (plain_.shown == 0) return;
+  if (plain_.cut) beginClip(clipX);
   std::string& out = document_.content();
-  FontCatalog::PlainGlyphs glyphs(fonts_, typeface);
-  const auto glyphAt = [&](std::size_t i) -> const FontCatalog::PlainGlyph& {
-    return glyphs[static_cast<std::make_unsigned_t<Char>>(shown[i])];
-  };
-  for (std::size_t at = 0; at < shown.size();) {
-    const int font = glyphAt(at).font;
-    chooseFont(font);
-    if (at == 0) moveTo(x, baseline);
-    const std::size_t start = out.size();
-    out.resize(start + PdfFont::kMostCodeBytes * (shown.size() - at) + 5);
-    char* end = out.data() + start;
-    *end++ = '(';
-    for (; at < shown.size(); ++at) {
-      const FontCatalog::PlainGlyph& glyph = glyphAt(at);
-      if (glyph.font != font) break;
-      std::memcpy(end, glyph.codeText.data(), PdfFont::kMostCodeBytes);
-      end += glyph.codeTextSize;
-    }
-    for (const char c : {')', 'T', 'j', '\n'}) *end++ = c;
-    out.resize(std::size_t(end - out.data()));
+  std::size_t codesStart = 0;
+  for (const FontCatalog::PlainLine::Run& run : plain_.runs) {
+    chooseFont(run.font);
+    if (&run == &plain_.runs.front()) moveTo(x, baseline);
+    out += '(';
+    out.append(plain_.codes, codesStart, run.codesEnd - codesStart);
+    out += ")Tj\n";
+    codesStart = run.codesEnd;
   }
-  if (cut) endClip();
+  if (plain_.cut) endClip();
 }
 
 void PdfPrinter::writeLine(double x, double baseline, double clipX) {

@@ -54,9 +54,7 @@ class PdfPrinter : public Printer {
   void writeLine(double x, double baseline, double clipX);
   template <typename Char, typename Decode>
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
-  template <typename Char>
-  void writePlainLine(int typeface, std::basic_string_view<Char> shown, bool cut, double x,
-                      double baseline, double clipX);
+  void writePlainLine(double x, double baseline, double clipX);
   void beginClip(double clipX);
   void endClip();
   void chooseFont(int font);
@@ -93,6 +91,7 @@ class PdfPrinter : public Printer {
   int cutLines_ = 0;
   int missing_ = 0;
   LineLayout layout_;
+  FontCatalog::PlainLine plain_;
   QString error_;
 };
 
