@@ -509,7 +509,7 @@ bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_
 void FontCatalog::layOut(int typeface, const QString& line, double size, double maxWidth,
                          LineLayout& out) {
   out.clear();
-  const auto* text = reinterpret_cast<const char16_t*>(line.utf16());
+  const auto* text = reinterpret_cast<const char16_t*>(line.constData());
   const std::size_t length = std::size_t(line.size());
   if (layOutPlainLine(typeface, text, length, size, maxWidth, out)) return;
   const bool bounded = maxWidth < std::numeric_limits<double>::max();

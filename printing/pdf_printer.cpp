@@ -93,7 +93,8 @@ double PdfPrinter::TextWidth(const QString& text, const QString& fontName, doubl
 }
 
 bool PdfPrinter::Print(const QString& text) {
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+  // constData, unlike utf16, never copies a string that only lends its characters.
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
                                   std::size_t(text.size()));
   return printLine(units, [&] { return printable(text); });
 }
