@@ -6,6 +6,7 @@
 #include "booklet/numbers.h"
 #include "booklet/signatures.h"
 #include "printing/printer.h"
+#include "printing/sheet_side_decoder.h"
 #include "textfile/entry_text.h"
 
 namespace printing {
@@ -81,24 +82,56 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
   return cut;
 }
 
+void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
+             std::size_t longestDecoded) {
+  using Form = ReadRows::Form;
+  ReadRows::Row& read = rows.columns[std::size_t(column)][std::size_t(row)];
+  const booklet::Entry* entry = rowOf(column == 0 ? side.left : side.right, row);
+  if (!entry || entry->empty()) {
+    read.form = Form::Blank;
+  } else if (textfile::isPrintableAscii(entry->text())) {
+    read.form = Form::Ascii;
+  } else if (entry->text().size() <= longestDecoded &&
+             textfile::decodePlainUtf8(entry->text(), read.units)) {
+    read.form = Form::Units;
+  } else {
+    read.form = Form::General;
+  }
+}
+
+void readRows(const SheetSide& side, ReadRows& rows) {
+  for (const int column : {0, 1}) {
+    for (int row = 0; row < kRows; ++row) readRow(side, column, row, rows);
+  }
+}
+
 bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
                     const std::function<void(int row)>& beforeRow) {
-  std::u16string units;  // a decoded row, kept for the next one
+  ReadRows rows;
+  readRows(side, rows);
+  return printSheetSide(printer, side, rows, font, beforeRow);
+}
+
+bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
+                    const PrintFont& font, const std::function<void(int row)>& beforeRow) {
+  using Form = ReadRows::Form;
   for (int row = 0; row < kRows; ++row) {
     if (beforeRow) beforeRow(row);
     for (const double column : {kLeftColumn, kRightColumn}) {
-      const booklet::Entry* entry = rowOf(column == kLeftColumn ? side.left : side.right, row);
-      if (!entry || entry->empty()) continue;
+      const bool left = column == kLeftColumn;
+      const ReadRows::Row& read = rows.columns[left ? 0 : 1][std::size_t(row)];
+      if (read.form == Form::Blank) continue;
+      const booklet::Entry& entry = *rowOf(left ? side.left : side.right, row);
       printer.ClipRight(columnEdge(printer, column));
-      const std::string_view bytes = entry->text();
-      if (textfile::isPrintableAscii(bytes)) {
-        PrtAsciiText(printer, bytes, column, row, kVertOffset, kFac, font.name, font.size, true);
-      } else if (textfile::decodePlainUtf8(bytes, units)) {
-        const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
-                                                  qsizetype(units.size()));
+      if (read.form == Form::Ascii) {
+        PrtAsciiText(printer, entry.text(), column, row, kVertOffset, kFac, font.name, font.size,
+                     true);
+      } else if (read.form == Form::Units) {
+        const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(read.units.data()),
+                                                  qsizetype(read.units.size()));
         PrtText(printer, text, column, row, kVertOffset, kFac, font.name, font.size, true);
       } else {
-        PrtText(printer, printedText(*entry), column, row, kVertOffset, kFac, font.name, font.size,
+        PrtText(printer, printedText(entry), column, row, kVertOffset, kFac, font.name, font.size,
                 true);
       }
       if (!printer.errorString().isEmpty()) return false;
@@ -151,13 +184,30 @@ SheetSide sheetSideOf(booklet::Book& book, int page) {
 bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
                   const PrintFont& font, const std::function<bool(int, int)>& beforeSide) {
   bool stopped = false;
+  // The sides to come are offered to be read ahead, as far as there is room; a side that
+  // found none is read when it is printed.
+  SheetSideDecoder decoder;
+  qsizetype offered = 0;
   for (qsizetype i = 0; i < pages.size(); ++i) {
     if (beforeSide && !beforeSide(int(i), int(pages.size()))) {
       stopped = true;
       break;
     }
     if (i > 0 && !printer.NewPage()) break;
-    if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
+    while (offered < pages.size() && decoder.hasRoom(std::size_t(offered))) {
+      decoder.offer(std::size_t(offered), sheetSideOf(book, pages[offered]));
+      ++offered;
+    }
+    if (offered == i) {
+      // No room was found for this side: it is read here and now.
+      ++offered;
+      if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
+      continue;
+    }
+    const auto [side, rows] = decoder.take(std::size_t(i));
+    const bool printed = printSheetSide(printer, side, rows, font);
+    decoder.release(std::size_t(i));
+    if (!printed) break;
   }
   // Once more before the document is handed over, which cannot be taken back.
   if (!stopped && beforeSide && printer.errorString().isEmpty() &&

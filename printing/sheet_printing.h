@@ -2,17 +2,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "booklet/book.h"
 #include "booklet/entry.h"
 #include "booklet/print_choice.h"
-
-namespace booklet {
-class Book;
-}
 
 namespace printing {
 
@@ -34,6 +35,27 @@ struct SheetSide {
 // Returns the sheet side the book's page lists hold now.
 SheetSide currentSheetSide(const booklet::Book& book);
 
+// The rows of a sheet side read as printing takes them: printable ASCII as the bytes
+// themselves, most other rows decoded into UTF-16, and the rest (a Windows-1252 byte, a
+// control character, a character beyond the basic plane) left to printedText. Reading a side
+// apart from printing it lets another thread do it (see SheetSideDecoder).
+struct ReadRows {
+  enum class Form : std::uint8_t { Blank, Ascii, Units, General };
+  struct Row {
+    Form form = Form::Blank;
+    std::u16string units;  // the row's characters, for Form::Units
+  };
+  std::array<std::array<Row, booklet::kRowsPerPage>, 2> columns;  // the left one, the right
+};
+
+// Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side into
+// `rows`, whose buffers it uses again; a row of more than `longestDecoded` bytes is left to
+// printedText.
+void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
+             std::size_t longestDecoded = std::numeric_limits<std::size_t>::max());
+// Reads every row of a sheet side.
+void readRows(const SheetSide& side, ReadRows& rows);
+
 // Returns a row as it prints: decoded, with control characters shown as marks.
 QString printedText(const booklet::Entry& row);
 
@@ -53,6 +75,9 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
 // beforeRow(r) runs before row r is printed. Returns false as soon as the printer fails.
 bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
                     const std::function<void(int row)>& beforeRow = {});
+// The same for a sheet side whose rows are read already.
+bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
+                    const PrintFont& font, const std::function<void(int row)>& beforeRow = {});
 
 // Which sheet sides of a booklet to print.
 enum class Sides { All, Fronts, Backs };
