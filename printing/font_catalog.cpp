@@ -468,7 +468,11 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
     if (recorded) return layOutPlainText(typeface, text, size, maxWidth, out);
   }
-  if (font != kNoFont) out.runs.push_back({font, std::size_t(codes - out.codes.data())});
+  // A line cut where a new font would begin ends with the run before it.
+  const std::size_t codesEnd = std::size_t(codes - out.codes.data());
+  if (codesEnd > (out.runs.empty() ? 0 : out.runs.back().codesEnd)) {
+    out.runs.push_back({font, codesEnd});
+  }
   out.shown = at;
   out.width = before + double(units) * scale;
   out.cut = cut;
@@ -491,15 +495,14 @@ bool FontCatalog::layOutPlain(int typeface, std::string_view text, double size, 
 // line.
 bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_t length,
                                   double size, double maxWidth, LineLayout& out) {
-  PlainLine plain;
-  if (!layOutPlain(typeface, std::u16string_view(text, length), size, maxWidth, plain)) {
+  if (!layOutPlain(typeface, std::u16string_view(text, length), size, maxWidth, plainLine_)) {
     return false;
   }
-  out.width = plain.width;
-  out.cut = plain.cut;
-  out.missing = plain.missing;
+  out.width = plainLine_.width;
+  out.cut = plainLine_.cut;
+  out.missing = plainLine_.missing;
   PlainGlyphs glyphs(*this, typeface);
-  for (std::size_t i = 0; i < plain.shown; ++i) {
+  for (std::size_t i = 0; i < plainLine_.shown; ++i) {
     const PlainGlyph& glyph = glyphs[text[i]];
     runFor(glyph.font, out).glyphs.push_back({glyph.glyph, glyph.advance, 0});
   }

@@ -169,6 +169,7 @@ class FontCatalog {
   std::vector<int> fallbackFonts_;  // in the order they were first taken
   std::vector<PlainTable> plain_;   // by typeface
   std::array<RunLimits, 4> runLimits_;
+  PlainLine plainLine_;  // layOutPlainLine's, kept for its buffers
   std::size_t nextRunLimits_ = 0;
   hb_buffer_t* buffer_;
 };

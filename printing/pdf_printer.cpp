@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <type_traits>
 
 #include "booklet/twips.h"
 #include "printing/byte_sink.h"

@@ -89,13 +89,14 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
   const booklet::Entry* entry = rowOf(column == 0 ? side.left : side.right, row);
   if (!entry || entry->empty()) {
     read.form = Form::Blank;
+  } else if (entry->text().size() > longestDecoded) {
+    read.form = Form::Unread;
   } else if (textfile::isPrintableAscii(entry->text())) {
     read.form = Form::Ascii;
-  } else if (entry->text().size() <= longestDecoded &&
-             textfile::decodePlainUtf8(entry->text(), read.units)) {
+  } else if (textfile::decodePlainUtf8(entry->text(), read.units)) {
     read.form = Form::Units;
   } else {
-    read.form = Form::General;
+    read.form = Form::Unread;
   }
 }
 
@@ -123,7 +124,8 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& row
       if (read.form == Form::Blank) continue;
       const booklet::Entry& entry = *rowOf(left ? side.left : side.right, row);
       printer.ClipRight(columnEdge(printer, column));
-      if (read.form == Form::Ascii) {
+      if (read.form == Form::Ascii ||
+          (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
         PrtAsciiText(printer, entry.text(), column, row, kVertOffset, kFac, font.name, font.size,
                      true);
       } else if (read.form == Form::Units) {

@@ -37,10 +37,11 @@ SheetSide currentSheetSide(const booklet::Book& book);
 
 // The rows of a sheet side read as printing takes them: printable ASCII as the bytes
 // themselves, most other rows decoded into UTF-16, and the rest (a Windows-1252 byte, a
-// control character, a character beyond the basic plane) left to printedText. Reading a side
-// apart from printing it lets another thread do it (see SheetSideDecoder).
+// control character, a character beyond the basic plane, a row longer than was read) left
+// unread, for printing to read when it prints them. Reading a side apart from printing it
+// lets another thread do it (see SheetSideDecoder).
 struct ReadRows {
-  enum class Form : std::uint8_t { Blank, Ascii, Units, General };
+  enum class Form : std::uint8_t { Blank, Ascii, Units, Unread };
   struct Row {
     Form form = Form::Blank;
     std::u16string units;  // the row's characters, for Form::Units
@@ -49,8 +50,8 @@ struct ReadRows {
 };
 
 // Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side into
-// `rows`, whose buffers it uses again; a row of more than `longestDecoded` bytes is left to
-// printedText.
+// `rows`, whose buffers it uses again; a row of more than `longestDecoded` bytes is left
+// unread, without a look at its bytes.
 void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
              std::size_t longestDecoded = std::numeric_limits<std::size_t>::max());
 // Reads every row of a sheet side.

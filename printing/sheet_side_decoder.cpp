@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <system_error>
+
 namespace printing {
 namespace {
 
@@ -29,7 +31,11 @@ bool SheetSideDecoder::hasRoom(std::size_t number) const {
 void SheetSideDecoder::offer(std::size_t number, SheetSide side) {
   if (!started_) {
     started_ = true;
-    worker_ = std::thread([this] { work(); });
+    try {
+      worker_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the caller reads every side itself.
+    }
   }
   Place& place = placeOf(number);
   place.number.store(number, std::memory_order_relaxed);
@@ -63,7 +69,11 @@ std::pair<const SheetSide&, const ReadRows&> SheetSideDecoder::take(std::size_t 
 void SheetSideDecoder::release(std::size_t number) {
   Place& place = placeOf(number);
   State state = State::Taken;
-  if (place.state.compare_exchange_strong(state, State::Free, std::memory_order_release)) return;
+  // On failure the thread's last word on the place is acquired, as the place is used again.
+  if (place.state.compare_exchange_strong(state, State::Free, std::memory_order_release,
+                                          std::memory_order_acquire)) {
+    return;
+  }
   if (state == State::Reading &&
       place.state.compare_exchange_strong(state, State::Abandoned, std::memory_order_acq_rel)) {
     return;  // freed by the thread
@@ -101,11 +111,17 @@ void SheetSideDecoder::work() {
         continue;  // taken by the caller meanwhile
       }
       // Row by row, so that a decoder that goes waits for no more than one short row.
-      for (const int column : {0, 1}) {
-        for (int row = 0; row < booklet::kRowsPerPage; ++row) {
-          if (stopping_.load(std::memory_order_relaxed)) return;
-          readRow(furthest->side, column, row, furthest->rows, kLongestRowAhead);
+      try {
+        for (const int column : {0, 1}) {
+          for (int row = 0; row < booklet::kRowsPerPage; ++row) {
+            if (stopping_.load(std::memory_order_relaxed)) return;
+            readRow(furthest->side, column, row, furthest->rows, kLongestRowAhead);
+          }
         }
+      } catch (...) {
+        // Out of memory: reading ahead ends, and the side stays as if still being read,
+        // which the caller reads itself and never offers again.
+        return;
       }
       state = State::Reading;
       if (!furthest->state.compare_exchange_strong(state, State::Read, std::memory_order_acq_rel)) {

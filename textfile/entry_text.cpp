@@ -78,6 +78,8 @@ QString decodeText(std::string_view bytes) {
 }
 
 bool decodePlainUtf8(std::string_view bytes, std::u16string& units) {
+  // Qt's decoding drops a byte order mark at the start, which the general way then never sees.
+  if (bytes.starts_with("\xef\xbb\xbf")) return false;
   units.resize(bytes.size());  // never more units than bytes
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = in + bytes.size();

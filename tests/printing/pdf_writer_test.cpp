@@ -121,6 +121,23 @@ TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
   }
 }
 
+// A line cut just where a fallback font would take over shows nothing of that font, and the
+// page names no font it does not use.
+TEST_F(PdfWriter, ALineCutWhereAFallbackFontWouldBeginTakesNoneOfIt) {
+  const double tenGlyphs = 10 * 8.25 * 1229 / 2048 * 20;  // twips, as above
+  auto pdf = printer();
+  pdf->FontName("Courier New");
+  pdf->FontSize(8.25);
+  pdf->ClipRight(tenGlyphs);
+  ASSERT_TRUE(pdf->Print(QString::fromUtf8("xxxxxxxxxx\u2605")));  // the star is in no Courier
+  ASSERT_TRUE(pdf->EndDoc());
+  EXPECT_EQ(pdf->cutLines(), 1);
+  EXPECT_EQ(testsupport::runProcess("pdftotext", {saved(), "-"}).out.trimmed(), "xxxxxxxxxx");
+  const QStringList fonts =
+      testsupport::runProcess("pdffonts", {saved()}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+  EXPECT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
+}
+
 TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   ASSERT_TRUE(printer(true)->EndDoc());
   EXPECT_TRUE(received.finished);

@@ -112,21 +112,19 @@ TEST(SheetSidesToPrint, ChoosesSheetsInPrintOrderThenSidesThenReverses) {
   EXPECT_EQ(printing::sheetCount(20), 5);
 }
 
-}  // namespace
-
-#include "printing/system_printer.h"
-
-namespace {
-
-// The test runs with CUPS_SERVER naming a scheduler that is not there.
 // Rows read ahead on the idle thread, by the caller, or by both at once print alike, and a
 // place is used again only once nobody reads from it.
 TEST(SheetSideDecoder, EveryRowReadsAsPrintedTextReadsIt) {
   using printing::ReadRows;
   // Every form a row takes, and a row longer than the thread decodes.
-  static const std::vector<std::string> kRows = {
-      "plain text", "caf\xc3\xa9 \xce\xb8\xce\xac \xe5\x8d\xb0", "caf\xe9",
-      "a\tb\x01",   std::string(5000, 'x') + "\xc3\xa9",         ""};
+  static const std::vector<std::string> kRows = {"plain text",
+                                                 "caf\xc3\xa9 \xce\xb8\xce\xac \xe5\x8d\xb0",
+                                                 "caf\xe9",
+                                                 "a\tb\x01",
+                                                 std::string(5000, 'x') + "\xc3\xa9",
+                                                 std::string(5000, 'y'),
+                                                 "\xef\xbb\xbf\xc3\xa9",
+                                                 ""};
   const auto sideOf = [](std::size_t number) {
     printing::SheetSide side;
     for (std::size_t row = 0; row < booklet::kRowsPerPage; ++row) {
@@ -143,7 +141,7 @@ TEST(SheetSideDecoder, EveryRowReadsAsPrintedTextReadsIt) {
         return QString::fromLatin1(entry.text());
       case ReadRows::Form::Units:
         return QString::fromUtf16(row.units.data(), qsizetype(row.units.size()));
-      case ReadRows::Form::General:
+      case ReadRows::Form::Unread:
         break;
     }
     return printing::printedText(entry);
@@ -182,6 +180,13 @@ TEST(SheetSideDecoder, EveryRowReadsAsPrintedTextReadsIt) {
   EXPECT_GT(taken, kSides / 2);
 }
 
+}  // namespace
+
+#include "printing/system_printer.h"
+
+namespace {
+
+// The test runs with CUPS_SERVER naming a scheduler that is not there.
 TEST(SystemPrinter, WithoutASchedulerSaysSoAndPrintsNothing) {
   printing::SystemPrinter printer;
   EXPECT_EQ(printer.errorString(), "No print scheduler answers at /nonexistent/cups.sock");

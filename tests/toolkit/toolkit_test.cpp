@@ -98,6 +98,7 @@ TEST(EntryText, PlainUtf8DecodingReadsAsTheGeneralDecodingOrDeclines) {
       {"\xf5\x80\x80\x80", false},
       {"\xe5\x8d", false},                                   // cut short
       {"\xbf", false},                                       // a lone continuation byte
+      {"\xef\xbb\xbf\xc3\xa9", false},  // a byte order mark at the start, which Qt drops
       {"\xf0\x9f\x98\x80", false},                           // beyond the basic plane
       {"\xe5\x8d\xb0\xe5", false},                             // cut short after a whole one
   };
