@@ -398,7 +398,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     if constexpr (sizeof(Char) == 1) {
       if (c >= 0x80) return false;
     }
-    const PlainGlyph* glyph = &(*table.blocks[c >> 8])[c & 0xFF];
+    const PlainGlyph* glyph = &plainGlyphOf(table, c);
     if (glyph->settledFont != font) {
       if (glyph->kind == PlainGlyph::Kind::Unknown) {
         PlainGlyph& own = ownPlainGlyph(table, c);
@@ -453,7 +453,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     bool recorded = false;
     for (std::size_t i = 0; i < at; ++i) {
       const char16_t c = static_cast<Unit>(text[i]);
-      PlainGlyph& glyph = (*table.blocks[c >> 8])[c & 0xFF];
+      PlainGlyph& glyph = ownPlainGlyph(table, c);
       if (glyph.settledFont != PlainGlyph::kUnsettled) continue;
       PdfFont& face = *fonts_[std::size_t(glyph.font)];
       if (glyph.missing) {
@@ -501,9 +501,9 @@ bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_
   out.width = plainLine_.width;
   out.cut = plainLine_.cut;
   out.missing = plainLine_.missing;
-  PlainGlyphs glyphs(*this, typeface);
+  const PlainTable& table = plain_[std::size_t(typeface)];
   for (std::size_t i = 0; i < plainLine_.shown; ++i) {
-    const PlainGlyph& glyph = glyphs[text[i]];
+    const PlainGlyph& glyph = plainGlyphOf(table, text[i]);
     runFor(glyph.font, out).glyphs.push_back({glyph.glyph, glyph.advance, 0});
   }
   return true;

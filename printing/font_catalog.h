@@ -102,15 +102,12 @@ class FontCatalog {
 
   // Measures a line as layOut lays it out when all of it that shows is plain characters,
   // and records the glyphs that show as used; returns false, with nothing recorded, for any
-  // other line. The line's glyphs are then the PlainGlyphs of its characters.
+  // other line. The line's glyphs are then the PlainGlyph of each of its characters.
   bool layOutPlain(int typeface, std::u16string_view text, double size, double maxWidth,
                    PlainLine& out);
   // The same for a line of printable ASCII bytes; a byte above 0x7F makes it no plain line.
   bool layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
                    PlainLine& out);
-
-  // How the characters of a line that layOutPlain took lay out, looked up one after another.
-  class PlainGlyphs;
 
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
 
@@ -141,6 +138,9 @@ class FontCatalog {
     std::vector<std::unique_ptr<PlainBlock>> owned;
   };
   static PlainBlock* unknownPlainBlock();
+  static const PlainGlyph& plainGlyphOf(const PlainTable& table, char16_t c) {
+    return (*table.blocks[c >> 8])[c & 0xFF];
+  }
   PlainTable& plainTableOf(int typeface);
   // The glyph of a character in a block of its own, made if it is not there.
   static PlainGlyph& ownPlainGlyph(PlainTable& table, char16_t c);
@@ -158,7 +158,6 @@ class FontCatalog {
   bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                        double maxWidth, PlainLine& out);
 
-  friend class PlainGlyphs;
   std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
   std::map<std::pair<QString, bool>, int> typefaces_;
@@ -172,17 +171,6 @@ class FontCatalog {
   PlainLine plainLine_;  // layOutPlainLine's, kept for its buffers
   std::size_t nextRunLimits_ = 0;
   hb_buffer_t* buffer_;
-};
-
-class FontCatalog::PlainGlyphs {
- public:
-  PlainGlyphs(const FontCatalog& fonts, int typeface)
-      : table_(fonts.plain_[std::size_t(typeface)]) {}
-
-  const PlainGlyph& operator[](char16_t c) const { return (*table_.blocks[c >> 8])[c & 0xFF]; }
-
- private:
-  const PlainTable& table_;
 };
 
 }  // namespace printing

@@ -34,9 +34,9 @@ QString decodeText(std::string_view bytes);
 QString decodeText(std::string_view bytes, TextEncoding encoding);
 
 // Decodes bytes that are valid UTF-8 of the basic plane holding no control character (tabs
-// included) into UTF-16 units in `units`, just as withControlPictures(decodeText(bytes)) reads
-// them, without a QString; returns false, with `units` undefined, for any other bytes.
-// Printing takes most lines that are not ASCII this way.
+// included) and not starting with a byte order mark into UTF-16 units in `units`, just as
+// withControlPictures(decodeText(bytes)) reads them, without a QString; returns false, with
+// `units` undefined, for any other bytes. Printing takes most lines that are not ASCII this way.
 bool decodePlainUtf8(std::string_view bytes, std::u16string& units);
 
 // Returns text with each character that a text box or list cannot show as itself replaced
