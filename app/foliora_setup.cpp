@@ -77,10 +77,13 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
             [this] { FolioraHelpEdit_.show(); });
       }),
       FolioraBooklet_([this, booklet] {
-        return new BookletWindow(book_, dialogs_, booklet, [this](int sheets) {
+        auto* window = new BookletWindow(book_, dialogs_, booklet, [this](int sheets) {
           setSheetsPerSignature(sheets);
           FolioraBooklet_.window().bookChanged();
         });
+        // A book changed while it was printed is laid out again once the job has let go.
+        connect(window, &BookletWindow::jobEnded, this, [this] { bookFileChanged(); });
+        return window;
       }) {
   setObjectName(QStringLiteral("FolioraSetup"));
   buildControls();
@@ -444,8 +447,12 @@ void FolioraSetup::printThisPage() {
 
 void FolioraSetup::printBooklet() { FolioraBooklet_.show(); }
 
-// The booklet window keeps the settings the PDF is made with, shown or not.
-void FolioraSetup::saveAsPdf() { FolioraBooklet_.window().saveAsPdf(); }
+// The booklet window keeps the settings the PDF is made with, and shows how far the writing
+// is, its Cancel and what came of it.
+void FolioraSetup::saveAsPdf() {
+  FolioraBooklet_.show();
+  FolioraBooklet_.window().saveAsPdf();
+}
 
 void FolioraSetup::editPages() {
   if (book_.bookFilePath().empty()) return;

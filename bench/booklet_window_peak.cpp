@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/foliora_setup.h"
+#include "booklet_window/booklet_window.h"
 #include "bench/scripted_dialogs.h"
 #include "toolkit/clock.h"
 
@@ -44,15 +45,17 @@ int main(int argc, char* argv[]) {
 
   window.findChild<QAction*>(QStringLiteral("mnuPrintBooklet"))->trigger();
   QApplication::processEvents();
-  QSpinBox* sheet = nullptr;
+  BookletWindow* booklet = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (!sheet) sheet = top->findChild<QSpinBox*>(QStringLiteral("spnSheet"));
+    if (!booklet) booklet = qobject_cast<BookletWindow*>(top);
   }
+  QSpinBox* sheet = booklet ? booklet->findChild<QSpinBox*>(QStringLiteral("spnSheet")) : nullptr;
   long highest = residentKiB();
   const int steps = 200;
   for (int step = 0; sheet && step <= steps; ++step) {
     sheet->setValue(1 + int(static_cast<long long>(sheet->maximum() - 1) * step / steps));
-    QApplication::processEvents();
+    // The preview is drawn on its own thread: each sheet is waited for until it shows.
+    while (!booklet->isPreviewShown()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     highest = std::max(highest, residentKiB());
   }
   std::printf(

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "app/foliora_setup.h"
+#include "booklet_window/booklet_window.h"
 #include "bench/book_generator.h"
 #include "bench/scripted_dialogs.h"
 #include "booklet/book.h"
@@ -88,20 +89,25 @@ void BM_TurnSheetInBookletWindow(benchmark::State& state) {
   window.show();
   window.findChild<QAction*>(QStringLiteral("mnuLoadTextFile"))->trigger();
   window.findChild<QAction*>(QStringLiteral("mnuPrintBooklet"))->trigger();
-  QApplication::processEvents();
-  QSpinBox* sheet = nullptr;
+  BookletWindow* booklet = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (!sheet) sheet = top->findChild<QSpinBox*>(QStringLiteral("spnSheet"));
+    if (!booklet) booklet = qobject_cast<BookletWindow*>(top);
   }
+  QSpinBox* sheet = booklet ? booklet->findChild<QSpinBox*>(QStringLiteral("spnSheet")) : nullptr;
   if (!sheet || sheet->maximum() < 2) {
     state.SkipWithError("the booklet window shows no sheets");
     return;
   }
+  // The preview is drawn on its own thread; a turn ends when its pictures are shown.
+  const auto waitForPreview = [booklet] {
+    while (!booklet->isPreviewShown()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
+  waitForPreview();
   int next = 1;
   for (auto _ : state) {
     next = (next + 997) % sheet->maximum() + 1;
     sheet->setValue(next);
-    QApplication::processEvents();  // the preview repaints
+    waitForPreview();
   }
 }
 

@@ -90,13 +90,25 @@ void Book::PagesShow() {
   pagesShown_ = false;
   const auto page = readNumber(pageField_);
   if (!page) return;
+  fillSheetSide(*page, pageLists_[0], pageLists_[1]);
+  pagesShown_ = true;
+}
 
+SheetSide Book::sheetSideOf(long long page) const {
+  PageList left, right;
+  fillSheetSide(static_cast<double>(page), left, right);
+  return {{left.begin(), left.end()}, {right.begin(), right.end()}};
+}
+
+void Book::fillSheetSide(double page, PageList& left, PageList& right) const {
   // An even page stands on the left, an odd one on the right; its partner T + 1 − P
   // is found from the line count, which is one less than 36·T. Within a signature of
   // pages b + 1 … b + n the partner is b + n + 1 − (P − b), 36·(2b + n − T) entries on.
-  const double start = kRowsPerPage * (*page - 1);
-  auto& own = pageLists_[static_cast<int>(isWhole(*page / 2) ? Side::Left : Side::Right)];
-  auto& partner = &own == &pageLists_[0] ? pageLists_[1] : pageLists_[0];
+  // The page is taken as the page field holds it: a page with a fraction shows rows from
+  // two pages.
+  const double start = kRowsPerPage * (page - 1);
+  PageList& own = isWhole(page / 2) ? left : right;
+  PageList& partner = &own == &left ? right : left;
   for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row);
   const Signature signature = signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
   const double shift =
@@ -107,7 +119,6 @@ void Book::PagesShow() {
   for (int row = 0; row < kRowsPerPage; ++row) {
     partner[row] = entryAtRounded(partnerStart + row);
   }
-  pagesShown_ = true;
 }
 
 double Book::highestPage() const {

@@ -21,6 +21,14 @@ inline constexpr int kPagesPerSheet = 4;
 // Which of the two pages of a sheet side a page list holds.
 enum class Side { Left = 0, Right = 1 };
 
+// The two pages of one sheet side, 36 rows each, left page first; empty when there is no
+// such sheet side. The rows stay readable while the sheet side lasts, whatever the book
+// does meanwhile.
+struct SheetSide {
+  std::vector<Entry> left;
+  std::vector<Entry> right;
+};
+
 // Why a book file could not be laid out.
 struct LoadFailure {
   std::string path;
@@ -50,6 +58,11 @@ class Book {
   // Fills both page lists with the current page and its partner page of the sheet side.
   // A page field that holds no number leaves both lists empty.
   void PagesShow();
+
+  // Returns the sheet side of a page (from 1) as PagesShow shows it, by the book's sheets
+  // per signature, without touching the page field or the page lists. Several threads may
+  // ask at once, while nothing changes the book.
+  SheetSide sheetSideOf(long long page) const;
 
   // Moves to the next page, wrapping past the last page to page 1.
   void NextPage();
@@ -96,6 +109,7 @@ class Book {
 
   static Layout layOut(std::shared_ptr<const BookFile> file);
   Entry entryAtRounded(double index) const;
+  void fillSheetSide(double page, PageList& left, PageList& right) const;
   long long pageOfFirstRow(double start) const;
   double highestPage() const;
   bool stepPage(double step);

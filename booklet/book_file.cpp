@@ -173,10 +173,16 @@ BookFile::~BookFile() {
 }
 
 std::shared_ptr<const PageRows> BookFile::rowsOf(long long page) const {
-  for (const auto& [cachedPage, rows] : cache_) {
-    if (cachedPage == page) return rows;
+  {
+    const std::lock_guard lock(cacheLock_);
+    for (const auto& [cachedPage, rows] : cache_) {
+      if (cachedPage == page) return rows;
+    }
   }
+  // Read unlocked, so one thread's read does not hold up another's cached page; two threads
+  // that read the same page meanwhile get equal rows.
   auto rows = read(page);
+  const std::lock_guard lock(cacheLock_);
   if (cache_.size() == kCachedPages) cache_.erase(cache_.begin());
   cache_.emplace_back(page, rows);
   return rows;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,7 +43,8 @@ class BookFile {
   int rowsOnLastPage() const { return rowsOnLastPage_; }
 
   // Returns the text rows of an opened page (from 0), read from the file; rows past the
-  // text rows are empty. Rows the file no longer has read as empty too.
+  // text rows are empty. Rows the file no longer has read as empty too. Safe to call from
+  // several threads at once.
   std::shared_ptr<const PageRows> rowsOf(long long page) const;
 
   // Tells whether the file has changed since it was laid out: another size or modification
@@ -71,8 +73,9 @@ class BookFile {
   std::deque<Page> pages_;  // grown in blocks: a book may have millions of pages
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
-  // again and again.
+  // again and again. A printing thread and the window's share it, so it is locked.
   static constexpr std::size_t kCachedPages = 8;
+  mutable std::mutex cacheLock_;
   mutable std::vector<std::pair<long long, std::shared_ptr<const PageRows>>> cache_;
 };
 

@@ -19,14 +19,16 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "booklet/print_choice.h"
 #include "booklet/signatures.h"
 #include "booklet_window/booklet_dialogs.h"
+#include "booklet_window/booklet_job_runner.h"
+#include "booklet_window/preview_renderer.h"
 #include "booklet_window/sheet_picture.h"
-#include "printing/losses.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
@@ -71,11 +73,15 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
       ownDialogs_(services.dialogs ? nullptr : std::make_unique<QtBookletDialogs>()),
       targets_(services.targets ? *services.targets : *ownTargets_),
       bookletDialogs_(services.dialogs ? *services.dialogs : *ownDialogs_),
-      sheetsPerSignatureChanged_(std::move(sheetsPerSignatureChanged)) {
+      sheetsPerSignatureChanged_(std::move(sheetsPerSignatureChanged)),
+      runner_(new BookletJobRunner(this)),
+      renderer_(new PreviewRenderer(this)) {
   setObjectName(QStringLiteral("FolioraBooklet"));
   setWindowTitle(QStringLiteral("Print Booklet"));
   setWindowIcon(toolkit::programIcon());
   setWindowFlags(Qt::Window);
+  printOrder_ = booklet::sheetSideOrder(book_.pageCount(), booklet::Sides::All, false,
+                                        book_.sheetsPerSignature());
   buildControls();
   const double dpi = toolkit::logicalDpi(this);
   // On a small screen the window opens as large as the screen leaves room for, its frame
@@ -231,11 +237,17 @@ void BookletWindow::buildControls() {
   connect(spnSheet, &QSpinBox::valueChanged, this, [this](int sheet) {
     if (sheet != sheet_) showSheet(sheet);
   });
-  connect(chkFit, &QCheckBox::toggled, this, [this] { renderPreview(); });
+  connect(chkFit, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-  connect(cmdCancelJob, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+  connect(cmdCancelJob, &QPushButton::clicked, runner_, &BookletJobRunner::cancel);
+  connect(runner_, &BookletJobRunner::progressed, this, [this](int done, int total) {
+    barProgress->setValue(done);
+    lblProgress->setText(QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
+  });
+  connect(runner_, &BookletJobRunner::finished, this, &BookletWindow::jobFinished);
+  connect(renderer_, &PreviewRenderer::rendered, this, &BookletWindow::previewRendered);
   // Unlike in the editors, where Escape saves, Escape closes this window.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -284,7 +296,7 @@ void BookletWindow::printerChosen() {
   describedPrinter_ = printer;
   // Where the list itself says why there is no printer, the status line need not repeat it.
   lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
-  renderPreview();
+  schedulePreview();
 }
 
 printing::PageArea BookletWindow::pageArea() const {
@@ -293,10 +305,13 @@ printing::PageArea BookletWindow::pageArea() const {
   return *printing::paperNamed(paper.isEmpty() ? "A4" : paper.toStdString());
 }
 
-long long BookletWindow::sheetCount() const { return printing::sheetCount(book_.pageCount()); }
+long long BookletWindow::sheetCount() const { return booklet::sheetCount(book_.pageCount()); }
 
 void BookletWindow::bookChanged() {
   book_ = source_;
+  ++bookVersion_;
+  printOrder_ = booklet::sheetSideOrder(book_.pageCount(), booklet::Sides::All, false,
+                                        book_.sheetsPerSignature());
   showSheet(std::min(sheet_, std::max(1LL, sheetCount())));
 }
 
@@ -311,35 +326,46 @@ void BookletWindow::showSheet(long long sheet) {
   lblSheetCount->setText(QStringLiteral("of %1").arg(count));
   cmdPreviousSheet->setEnabled(sheet_ > 1);
   cmdNextSheet->setEnabled(sheet_ < count);
-  renderPreview();
+  pagesShown_.clear();
+  for (const long long page : pagesOfSheet(sheet_)) pagesShown_ << int(page);
+  schedulePreview();
 }
 
-QList<int> BookletWindow::pagesOfSheet(long long sheet) const {
-  printing::BookletChoice whole;
-  whole.sheetsPerSignature = book_.sheetsPerSignature();
-  const QList<int> order = printing::sheetSidesToPrint(book_.pageCount(), whole);
-  const qsizetype front = qsizetype(2 * (sheet - 1));
-  if (sheet < 1 || front + 1 >= order.size()) return {};
-  return {order[front], order[front + 1]};
+std::vector<long long> BookletWindow::pagesOfSheet(long long sheet) const {
+  const auto front = static_cast<std::size_t>(2 * (sheet - 1));
+  if (sheet < 1 || front + 1 >= printOrder_.size()) return {};
+  return {printOrder_[front], printOrder_[front + 1]};
 }
 
 QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
-  const QList<int> pages = pagesOfSheet(sheet);
-  if (pages.isEmpty()) return {};
+  const std::vector<long long> pages = pagesOfSheet(sheet);
+  if (pages.empty()) return {};
   return sheet_picture::render(sheet_picture::pdfOf(book_, pages, pageArea()), dpi);
 }
 
+void BookletWindow::schedulePreview() {
+  // The changes of one turn of the event loop (a new book, its sheet count, the printer's
+  // paper) make one picture, drawn once the window is there to show it.
+  if (previewDue_) return;
+  previewDue_ = true;
+  QTimer::singleShot(0, this, [this] {
+    previewDue_ = false;
+    if (isVisible()) renderPreview();
+  });
+}
+
 void BookletWindow::renderPreview() {
-  pagesShown_ = pagesOfSheet(sheet_);
-  if (pagesShown_.isEmpty()) {
+  const std::vector<long long> pages = pagesOfSheet(sheet_);
+  if (pages.empty()) {
+    previewShown_ = ++previewAskedFor_;
     lblFront->setPixmap({});
     lblBack->setPixmap({});
     lblFront->setText(QStringLiteral("No book is loaded."));
+    emit previewShown();
     return;
   }
   const printing::PageArea area = pageArea();
-  const double screenDpi = toolkit::logicalDpi(this);
-  double dpi = screenDpi;
+  double dpi = toolkit::logicalDpi(this);
   if (chkFit->isChecked()) {
     // Both sides, each under its caption, fit the visible part of the preview.
     const QSize room =
@@ -348,24 +374,31 @@ void BookletWindow::renderPreview() {
     const double byHeight = room.height() * 72.0 / (2 * area.height);
     dpi = std::max(8.0, std::min(byWidth, byHeight));
   }
+  previewAskedFor_ =
+      renderer_->render({book_, bookVersion_, pages, area, dpi * devicePixelRatioF()});
+}
+
+void BookletWindow::previewRendered(std::uint64_t number, const QList<QImage>& pictures) {
+  if (number != previewAskedFor_) return;
+  previewShown_ = number;
   const double ratio = devicePixelRatioF();
-  const QList<QImage> sides = sheetImages(sheet_, dpi * ratio);
   for (int i = 0; i < 2; ++i) {
     QLabel* picture = i == 0 ? lblFront : lblBack;
-    if (i >= sides.size()) {
+    if (i >= pictures.size()) {
       picture->setText(QStringLiteral("The sheet could not be drawn."));
       continue;
     }
-    QPixmap pixmap = QPixmap::fromImage(sides[i]);
+    QPixmap pixmap = QPixmap::fromImage(pictures[i]);
     pixmap.setDevicePixelRatio(ratio);
     picture->setPixmap(pixmap);
   }
+  emit previewShown();
 }
 
 bool BookletWindow::eventFilter(QObject* watched, QEvent* event) {
   // A preview fitted to the window is drawn again for the room it has now.
   if (watched == scrPreview->viewport() && event->type() == QEvent::Resize && chkFit->isChecked()) {
-    renderPreview();
+    schedulePreview();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -373,13 +406,14 @@ bool BookletWindow::eventFilter(QObject* watched, QEvent* event) {
 void BookletWindow::showEvent(QShowEvent* event) {
   // Printers come and go: the list is asked for again whenever the window is shown.
   if (!event->spontaneous() && !busy_) fillPrinters();
+  schedulePreview();
   QWidget::showEvent(event);
 }
 
 void BookletWindow::closeEvent(QCloseEvent* event) {
   // A document half made is cancelled first; the window closes once it is abandoned.
   if (busy_) {
-    cancelled_ = true;
+    runner_->cancel();
     closeWhenDone_ = true;
     event->ignore();
     return;
@@ -391,7 +425,7 @@ QString BookletWindow::title() const {
   return QFileInfo(QString::fromStdString(book_.bookFilePath())).fileName();
 }
 
-std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Sides sides) {
+std::optional<booklet::BookletChoice> BookletWindow::choiceOrSay(booklet::Sides sides) {
   if (book_.bookFilePath().empty()) {
     dialogs_.showMessage(this, QStringLiteral("No Text File Selected"), QStringLiteral("Error"),
                          toolkit::kExclamation);
@@ -404,14 +438,12 @@ std::optional<printing::BookletChoice> BookletWindow::choiceOrSay(printing::Side
                          {}, toolkit::kExclamation);
     return std::nullopt;
   }
-  return printing::BookletChoice{sides, false,
-                                 std::get<std::optional<booklet::SheetRange>>(range),
-                                 book_.sheetsPerSignature()};
+  return booklet::BookletChoice{sides, false, std::get<std::optional<booklet::SheetRange>>(range),
+                                book_.sheetsPerSignature()};
 }
 
 void BookletWindow::setBusy(bool busy) {
   busy_ = busy;
-  cancelled_ = false;
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, cboPaper,
                                        spnSheetsPerSignature, txtSheets, cmdSavePdf, cmdClose}) {
@@ -423,68 +455,102 @@ void BookletWindow::setBusy(bool busy) {
   cmdCancelJob->setVisible(busy);
 }
 
-std::optional<QString> BookletWindow::makeDocument(printing::Printer& printer,
-                                                   const QList<int>& pages) {
-  // The document is made here, on the one thread; between two sheet sides the window
-  // answers its events, Cancel among them.
-  booklet::Book book = book_;
-  bool changed = false;
+void BookletWindow::startJob(Running running, std::unique_ptr<printing::BookletJob> job,
+                             std::unique_ptr<printing::Printer> printer) {
   setBusy(true);
-  barProgress->setRange(0, int(pages.size()));
-  const bool made =
-      printing::printBooklet(printer, book, pages, printing::PrintFont(), [&](int done, int total) {
-        barProgress->setValue(done);
-        if (done < total) {
-          lblProgress->setText(
-              QStringLiteral("Making sheet side %1 of %2").arg(done + 1).arg(total));
-        }
-        QApplication::processEvents();
-        // Pages are read from the book file as they print: a file saved meanwhile would
-        // mix two books in one document.
-        changed = book.changedOnDisk();
-        return !cancelled_ && !changed;
-      });
+  const int sides = int(job->pages().size());
+  barProgress->setRange(0, sides);
+  barProgress->setValue(0);
+  lblProgress->setText(QStringLiteral("Making sheet side 1 of %1").arg(sides));
+  running_ = std::move(running);
+  runner_->start(std::move(job), std::move(printer));
+}
+
+void BookletWindow::jobFinished(const printing::BookletJob& job,
+                                const printing::BookletJobResult& result) {
+  const Running running = *running_;
+  running_.reset();
+  if (running.pass == Pass::Pdf) {
+    reportSave(running, result);
+  } else {
+    reportPrintPass(running.pass, running.target, result);
+  }
+  if (running.pass == Pass::Fronts && result.done() && !closeWhenDone_) {
+    askForTheBacks(job, running);
+  } else {
+    endOperation();
+  }
+}
+
+void BookletWindow::endOperation() {
   setBusy(false);
+  emit jobEnded();
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     close();
   }
-  if (made) return std::nullopt;
-  if (changed) {
-    return QStringLiteral("\"%1\" changed while it was printed; the booklet was abandoned")
-        .arg(QString::fromStdString(book.bookFilePath()));
-  }
-  return printer.errorString();  // empty when it was cancelled
 }
 
-bool BookletWindow::printPass(const QString& printerName, const QList<int>& pages, bool twoSided) {
-  const printing::JobOptions options{spnCopies->value(), twoSided};
-  const std::unique_ptr<printing::Printer> printer =
+void BookletWindow::sayNotPrinted(Pass pass, const QString& why) {
+  const QString said = pass == Pass::Backs
+                           ? QStringLiteral("The fronts were printed; the backs were not: %1.")
+                           : QStringLiteral("Nothing was printed: %1.");
+  dialogs_.showMessage(this, said.arg(why), {}, toolkit::kExclamation);
+}
+
+void BookletWindow::startPrintPass(Pass pass, const QString& printerName, booklet::Book book,
+                                   const booklet::BookletChoice& choice) {
+  const printing::JobOptions options{spnCopies->value(), pass == Pass::Whole};
+  std::unique_ptr<printing::Printer> printer =
       targets_.startJob(printerName, chosenPaper(), title(), options);
-  const auto sayNothingPrinted = [&](const QString& why) {
+  if (!printer->errorString().isEmpty()) {
     printer->KillDoc();
-    dialogs_.showMessage(this, QStringLiteral("Nothing was printed: %1.").arg(why), {},
-                         toolkit::kExclamation);
-    return false;
-  };
-  if (!printer->errorString().isEmpty()) return sayNothingPrinted(printer->errorString());
-  if (const auto failure = makeDocument(*printer, pages)) {
-    if (failure->isEmpty()) {
-      lblStatus->setText(QStringLiteral("Cancelled: nothing was printed."));
-      return false;
-    }
-    return sayNothingPrinted(*failure);
+    sayNotPrinted(pass, printer->errorString());
+    endOperation();
+    return;
   }
+  startJob({pass, printerName, {}, choice},
+           std::make_unique<printing::BookletJob>(std::move(book), choice), std::move(printer));
+}
+
+void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
+                                    const printing::BookletJobResult& result) {
+  using Outcome = printing::BookletJobResult::Outcome;
+  if (result.outcome == Outcome::Cancelled) {
+    lblStatus->setText(pass == Pass::Backs
+                           ? QStringLiteral("Cancelled: the fronts were printed; the backs were not.")
+                           : QStringLiteral("Cancelled: nothing was printed."));
+    return;
+  }
+  if (!result.done()) return sayNotPrinted(pass, result.reason);
   QString said =
-      QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(pages.size()).arg(printerName);
-  for (const QString& loss : printing::lossesOf(*printer))
-    said += QLatin1Char(' ') + loss + QLatin1Char('.');
-  if (const QString note = printer->statusNote(); !note.isEmpty()) {
-    said += QLatin1Char(' ') + note + QLatin1Char('.');
-    dialogs_.showMessage(this, note + QLatin1Char('.'), {}, toolkit::kExclamation);
-  }
+      QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(result.sheetSidesSent).arg(printer);
+  for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
   lblStatus->setText(said);
-  return true;
+  if (!result.note.isEmpty()) {
+    dialogs_.showMessage(this, result.note + QLatin1Char('.'), {}, toolkit::kExclamation);
+  }
+}
+
+void BookletWindow::askForTheBacks(const printing::BookletJob& fronts, const Running& running) {
+  // Still busy while the stack is turned, so that the book is not laid out again between
+  // the fronts and the backs: the backs are made from the book the fronts were made from.
+  const bool turned =
+      bookletDialogs_.askToPrintBacks(this, QString::fromLatin1(kTurnTheStack), backsReversed_);
+  if (!turned) {
+    lblStatus->setText(QStringLiteral("The fronts were printed; the backs were not."));
+    return endOperation();
+  }
+  if (fronts.book().changedOnDisk()) {
+    sayNotPrinted(Pass::Backs,
+                  QStringLiteral("\"%1\" changed after the fronts were printed")
+                      .arg(QString::fromStdString(fronts.book().bookFilePath())));
+    return endOperation();
+  }
+  booklet::BookletChoice backs = running.choice;
+  backs.sides = booklet::Sides::Backs;
+  backs.reversed = backsReversed_;
+  startPrintPass(Pass::Backs, running.target, fronts.book(), backs);
 }
 
 void BookletWindow::print() {
@@ -492,32 +558,14 @@ void BookletWindow::print() {
   const QString printer = chosenPrinter();
   if (printer.isEmpty()) return;
   const bool automatic = cboTwoSided->currentIndex() == 0;
-  const auto choice =
-      choiceOrSay(automatic ? printing::Sides::All : printing::Sides::Fronts);
+  const auto choice = choiceOrSay(automatic ? booklet::Sides::All : booklet::Sides::Fronts);
   if (!choice) return;
-  const long long pages = book_.pageCount();
-  if (!printPass(printer, printing::sheetSidesToPrint(pages, *choice), automatic) || automatic) {
-    return;
-  }
-  // Busy while the stack is turned, so that the book is not laid out again between the
-  // fronts and the backs: a book changed meanwhile abandons the backs instead.
-  busy_ = true;
-  const bool turned =
-      bookletDialogs_.askToPrintBacks(this, QString::fromLatin1(kTurnTheStack), backsReversed_);
-  busy_ = false;
-  if (!turned) {
-    lblStatus->setText(QStringLiteral("The fronts were printed; the backs were not."));
-    return;
-  }
-  printing::BookletChoice backs = *choice;
-  backs.sides = printing::Sides::Backs;
-  backs.reversed = backsReversed_;
-  printPass(printer, printing::sheetSidesToPrint(pages, backs), false);
+  startPrintPass(automatic ? Pass::Whole : Pass::Fronts, printer, book_, *choice);
 }
 
 void BookletWindow::saveAsPdf() {
   if (busy_) return;
-  const auto choice = choiceOrSay(printing::Sides::All);
+  const auto choice = choiceOrSay(booklet::Sides::All);
   if (!choice) return;
   const QFileInfo bookFile(QString::fromStdString(book_.bookFilePath()));
   const QString proposed =
@@ -535,19 +583,26 @@ void BookletWindow::saveAsPdf() {
   if (!file->isOpen()) return sayNotSaved(file->errorString());
   // Where an earlier, cut-off write left the old content, as foliora-print says it.
   const QString notice = QString::fromStdString(file->notice());
-  printing::PdfPrinter printer(std::move(file), pageArea(), title());
-  const QList<int> pages = printing::sheetSidesToPrint(book_.pageCount(), *choice);
-  if (const auto failure = makeDocument(printer, pages)) {
-    if (failure->isEmpty()) {
-      lblStatus->setText(QStringLiteral("Cancelled: no PDF was saved."));
-      return;
-    }
-    return sayNotSaved(*failure);
+  auto printer = std::make_unique<printing::PdfPrinter>(std::move(file), pageArea(), title());
+  startJob({Pass::Pdf, *chosen, notice, *choice},
+           std::make_unique<printing::BookletJob>(book_, *choice), std::move(printer));
+}
+
+void BookletWindow::reportSave(const Running& running, const printing::BookletJobResult& result) {
+  using Outcome = printing::BookletJobResult::Outcome;
+  if (result.outcome == Outcome::Cancelled) {
+    lblStatus->setText(QStringLiteral("Cancelled: no PDF was saved."));
+    return;
   }
-  QString said =
-      QStringLiteral("%1 sheet sides were saved in \"%2\".").arg(pages.size()).arg(*chosen);
-  for (const QString& loss : printing::lossesOf(printer))
-    said += QLatin1Char(' ') + loss + QLatin1Char('.');
-  if (!notice.isEmpty()) said += QLatin1Char(' ') + notice;
+  if (!result.done()) {
+    dialogs_.showMessage(this, QStringLiteral("The PDF was not saved: %1.").arg(result.reason), {},
+                         toolkit::kExclamation);
+    return;
+  }
+  QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".")
+                     .arg(result.sheetSidesSent)
+                     .arg(running.target);
+  for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
+  if (!running.notice.isEmpty()) said += QLatin1Char(' ') + running.notice;
   lblStatus->setText(said);
 }

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "booklet/book.h"
+#include "booklet/print_order.h"
 #include "booklet_window/print_targets.h"
+#include "printing/booklet_job.h"
 #include "printing/sheet_printing.h"
 
 class QCheckBox;
@@ -20,6 +22,8 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class BookletDialogs;
+class BookletJobRunner;
+class PreviewRenderer;
 
 namespace toolkit {
 class Dialogs;
@@ -27,7 +31,9 @@ class Dialogs;
 
 // The window that prints the whole booklet or saves it as a PDF: the settings on the left,
 // and on the right the sheet shown as it will print, front above back. The sheet is drawn
-// by the same writer that makes the job or the file, on the same page area.
+// by the same writer that makes the job or the file, on the same page area. Documents and
+// the preview are made on threads of their own; the window only starts them and shows what
+// they come to.
 class BookletWindow : public QWidget {
   Q_OBJECT
 
@@ -48,11 +54,11 @@ class BookletWindow : public QWidget {
   // Takes the book as the main window holds it now and shows its sheets again.
   void bookChanged();
 
-  // Prints the chosen sheets on the chosen printer: one job, or the fronts, a question and
-  // the backs on a printer that prints one side only.
+  // Starts printing the chosen sheets on the chosen printer: one job, or the fronts, a
+  // question and the backs on a printer that prints one side only.
   void print();
 
-  // Asks where to save the PDF of the chosen sheets, then writes it.
+  // Asks where to save the PDF of the chosen sheets, then starts writing it.
   void saveAsPdf();
 
   // The sheet the preview shows (from 1), and how many sheets the book has.
@@ -68,8 +74,20 @@ class BookletWindow : public QWidget {
   // Returns the front and the back of a sheet as the preview draws them, at a resolution.
   QList<QImage> sheetImages(long long sheet, double dpi);
 
-  // Whether a document is being made; the settings wait until it is done.
+  // Whether a booklet is being printed or saved, its passes and the question between them
+  // included; the settings wait until it is done.
   bool isBusy() const { return busy_; }
+
+  // Whether the preview shows the pictures of the sheet asked for last.
+  bool isPreviewShown() const { return !previewDue_ && previewShown_ == previewAskedFor_; }
+
+ signals:
+  // A print or a save has ended, whatever came of it: a book changed meanwhile may be laid
+  // out again now.
+  void jobEnded();
+
+  // The preview shows the pictures of the sheet asked for last.
+  void previewShown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,24 +95,44 @@ class BookletWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the running job makes: the whole booklet on a printer that turns the sheets, the
+  // fronts or the backs of the two manual passes, or a PDF file.
+  enum class Pass { Whole, Fronts, Backs, Pdf };
+  struct Running {
+    Pass pass = Pass::Whole;
+    QString target;  // the printer, or the PDF file
+    QString notice;  // what the PDF file's writer said on opening it
+    booklet::BookletChoice choice;
+  };
+
   void buildControls();
   void fillPrinters();
   void printerChosen();
   void showSheet(long long sheet);
+  void schedulePreview();
   void renderPreview();
-  QList<int> pagesOfSheet(long long sheet) const;
+  void previewRendered(std::uint64_t number, const QList<QImage>& pictures);
+  std::vector<long long> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
-  std::optional<printing::BookletChoice> choiceOrSay(printing::Sides sides);
-  // Prints pages into the printer with the progress line shown. When the document could
-  // not be made, it is abandoned and the reason returned: empty when it was cancelled.
-  std::optional<QString> makeDocument(printing::Printer& printer, const QList<int>& pages);
-  bool printPass(const QString& printer, const QList<int>& pages, bool twoSided);
+  std::optional<booklet::BookletChoice> choiceOrSay(booklet::Sides sides);
+  void startPrintPass(Pass pass, const QString& printer, booklet::Book book,
+                      const booklet::BookletChoice& choice);
+  void startJob(Running running, std::unique_ptr<printing::BookletJob> job,
+                std::unique_ptr<printing::Printer> printer);
+  void jobFinished(const printing::BookletJob& job, const printing::BookletJobResult& result);
+  void reportPrintPass(Pass pass, const QString& printer, const printing::BookletJobResult& result);
+  void reportSave(const Running& running, const printing::BookletJobResult& result);
+  void askForTheBacks(const printing::BookletJob& fronts, const Running& running);
+  void sayNotPrinted(Pass pass, const QString& why);
+  void endOperation();
   QString title() const;
   QString chosenPrinter() const;
   QString chosenPaper() const;
 
   const booklet::Book& source_;
-  booklet::Book book_;  // the main window's, copied: the preview turns its pages
+  booklet::Book book_;  // the main window's, copied when it is laid out again
+  std::uint64_t bookVersion_ = 0;
+  std::vector<long long> printOrder_;  // every sheet side of the book, in print order
   toolkit::Dialogs& dialogs_;
   std::unique_ptr<PrintTargets> ownTargets_;
   std::unique_ptr<BookletDialogs> ownDialogs_;
@@ -107,8 +145,13 @@ class BookletWindow : public QWidget {
   QList<int> pagesShown_;
   bool backsReversed_ = false;
   bool busy_ = false;
-  bool cancelled_ = false;
   bool closeWhenDone_ = false;
+  std::optional<Running> running_;
+  BookletJobRunner* runner_;
+  PreviewRenderer* renderer_;
+  std::uint64_t previewAskedFor_ = 0;
+  std::uint64_t previewShown_ = 0;
+  bool previewDue_ = false;
 
   QComboBox* cboPrinter;
   QSpinBox* spnCopies;

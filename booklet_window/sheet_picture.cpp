@@ -27,7 +27,7 @@ class MemorySink : public printing::ByteSink {
 
 }  // namespace
 
-QByteArray pdfOf(booklet::Book& book, const QList<int>& pages, const printing::PageArea& area,
+QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages, const printing::PageArea& area,
                  const printing::PrintFont& font) {
   QByteArray bytes;
   printing::PdfPrinter printer(std::make_unique<MemorySink>(bytes), area,

@@ -18,7 +18,7 @@ namespace sheet_picture {
 
 // Returns the PDF of the sheet sides of the given pages, in that order, on the page area.
 // Returns an empty array when the writer fails.
-QByteArray pdfOf(booklet::Book& book, const QList<int>& pages, const printing::PageArea& area,
+QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages, const printing::PageArea& area,
                  const printing::PrintFont& font = {});
 
 // Renders every page of a PDF at the given resolution, in dots per inch, anti-aliased as

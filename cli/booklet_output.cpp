@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "booklet/book.h"
-#include "booklet/print_choice.h"
+#include "booklet/print_order.h"
 #include "booklet/signatures.h"
 #include "cli/text_output.h"
-#include "printing/losses.h"
+#include "printing/booklet_job.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
@@ -50,18 +50,6 @@ class Progress {
   std::chrono::steady_clock::time_point last_ = start_;
 };
 
-printing::Sides sidesOf(CommandLine::Sides sides) {
-  switch (sides) {
-    case CommandLine::Sides::Fronts:
-      return printing::Sides::Fronts;
-    case CommandLine::Sides::Backs:
-      return printing::Sides::Backs;
-    case CommandLine::Sides::All:
-      break;
-  }
-  return printing::Sides::All;
-}
-
 // Suggests signatures when a booklet of the stack is too thick to fold flat; the output
 // stays as asked.
 void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
@@ -77,12 +65,12 @@ void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
 }
 
 // Reads --sheets against the laid-out book; says why when it does not fit.
-std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
-                                                const booklet::Book& book, std::ostream& err) {
-  printing::BookletChoice choice{sidesOf(request.sides), request.reversed, std::nullopt,
-                                 book.sheetsPerSignature()};
+std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request,
+                                               const booklet::Book& book, std::ostream& err) {
+  booklet::BookletChoice choice{request.sides, request.reversed, std::nullopt,
+                                book.sheetsPerSignature()};
   const auto range =
-      booklet::parseSheetRange(request.sheets, printing::sheetCount(book.pageCount()));
+      booklet::parseSheetRange(request.sheets, booklet::sheetCount(book.pageCount()));
   if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
     err << "foliora-print: --sheets: " << bad->message << '\n';
     return std::nullopt;
@@ -91,31 +79,22 @@ std::optional<printing::BookletChoice> choiceOf(const CommandLine& request,
   return choice;
 }
 
-bool printWhole(printing::PdfPrinter& printer, booklet::Book& book,
-                const printing::BookletChoice& choice, std::ostream& err) {
-  const QList<int> pages = printing::sheetSidesToPrint(book.pageCount(), choice);
-  bool printed = false;
-  bool changed = false;
+// Makes the booklet in the printer and says what came of it.
+bool printWhole(printing::Printer& printer, const booklet::Book& book,
+                const booklet::BookletChoice& choice, std::ostream& err) {
+  printing::BookletJob job(book, choice);
+  printing::BookletJobResult result;
   {
     Progress progress(err);
-    printed = printing::printBooklet(printer, book, pages, printing::PrintFont(),
-                                     [&](int done, int total) {
-                                       progress.at(done, total);
-                                       // Pages are read from the book as they print.
-                                       changed = book.changedOnDisk();
-                                       return textfile::stopRequested() == 0 && !changed;
-                                     });
+    result = job.run(printer, [&](int done, int total) {
+      progress.at(done, total);
+      if (textfile::stopRequested() != 0) job.cancel();
+    });
   }
-  for (const QString& loss : printing::lossesOf(printer)) {
-    err << "foliora-print: " << loss.toStdString() << '\n';
+  for (const QString& sentence : result.said()) {
+    err << "foliora-print: " << sentence.toStdString() << '\n';
   }
-  if (changed) {
-    err << "foliora-print: \"" << book.bookFilePath()
-        << "\" changed while it was printed; the booklet was abandoned\n";
-  } else if (!printed) {
-    err << "foliora-print: " << printer.errorString().toStdString() << '\n';
-  }
-  return printed;
+  return result.done();
 }
 
 }  // namespace
@@ -163,13 +142,9 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   }
 
   // The passes of fronts and backs are for a printer that turns no sheet by itself.
-  const printing::JobOptions options{request.copies, request.sides == CommandLine::Sides::All};
+  const printing::JobOptions options{request.copies, request.sides == booklet::Sides::All};
   printing::SystemPrinter printer(queue, title, options);
-  if (!printWhole(printer, book, *choice, err)) return 1;
-  if (const QString note = printer.statusNote(); !note.isEmpty()) {
-    err << "foliora-print: " << note.toStdString() << '\n';
-  }
-  return 0;
+  return printWhole(printer, book, *choice, err) ? 0 : 1;
 }
 
 }  // namespace cli

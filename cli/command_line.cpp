@@ -179,7 +179,7 @@ const std::vector<Option>& options() {
          if (sides != "fronts" && sides != "backs") {
            return "\"" + sides + "\" is neither fronts nor backs";
          }
-         line.sides = sides == "fronts" ? CommandLine::Sides::Fronts : CommandLine::Sides::Backs;
+         line.sides = sides == "fronts" ? booklet::Sides::Fronts : booklet::Sides::Backs;
          return {};
        }},
       {"--reverse", "", std::nullopt,
@@ -269,7 +269,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     return UsageError{line.bookPath + ": say --list, --page P, --pdf OUT.pdf or --print"};
   const bool printsBooklet =
       line.mode == CommandLine::Mode::Pdf || line.mode == CommandLine::Mode::Print;
-  if (!printsBooklet && (line.sides != CommandLine::Sides::All || line.reversed)) {
+  if (!printsBooklet && (line.sides != booklet::Sides::All || line.reversed)) {
     return UsageError{"--sides and --reverse go with --pdf or --print"};
   }
   if (!printsBooklet && !line.sheets.empty())

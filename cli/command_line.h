@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "booklet/print_order.h"
+
 namespace cli {
 
 // The name that stands for standard input as the book, and for standard output as the PDF.
@@ -13,14 +15,13 @@ inline constexpr std::string_view kStandardStream = "-";
 // What one run of foliora-print is asked to do.
 struct CommandLine {
   enum class Mode { Help, Version, List, Page, Pdf, Print };
-  enum class Sides { All, Fronts, Backs };
   Mode mode = Mode::Help;
   std::string bookPath;
   std::string page;     // --page
   std::string pdfPath;  // --pdf
   std::string printer;  // --printer; the default printer when empty
   std::string paper;    // --paper; A4 for a PDF, the printer's own for --print
-  Sides sides = Sides::All;
+  booklet::Sides sides = booklet::Sides::All;
   bool reversed = false;
   int copies = 1;              // --copies
   std::string sheets;          // --sheets, read against the book once it is laid out

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(line.mode != Mode::List || given("--list"), "--list mode only when asked for");
   require(line.mode != Mode::Print || given("--print"), "--print mode only when asked for");
   const bool booklet = line.mode == Mode::Pdf || line.mode == Mode::Print;
-  require(booklet || (line.sides == cli::CommandLine::Sides::All && !line.reversed),
+  require(booklet || (line.sides == booklet::Sides::All && !line.reversed),
           "--sides and --reverse only with a booklet");
   require(line.printer.empty() || line.mode == Mode::Print, "--printer only with --print");
   require(line.paper.empty() || line.mode == Mode::Pdf, "--paper only with --pdf");

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "booklet/book.h"
-#include "booklet/numbers.h"
-#include "booklet/signatures.h"
 #include "printing/printer.h"
 #include "printing/sheet_side_decoder.h"
 #include "textfile/entry_text.h"
@@ -142,73 +140,32 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& row
   return true;
 }
 
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
-                          int sheetsPerSignature) {
-  QList<int> pages;
-  for (long long first = 1; first <= totalPages;) {
-    const auto signature = booklet::signatureOf(first, totalPages, sheetsPerSignature);
-    const long long firstPage = signature.firstPage;
-    for (long long page = firstPage; page < firstPage + signature.pageCount / 2; ++page) {
-      const bool front = page % 2 == 1;
-      if (sides == Sides::All || (sides == Sides::Fronts) == front) pages << int(page);
-    }
-    first = firstPage + signature.pageCount;
-  }
-  if (reversed) std::reverse(pages.begin(), pages.end());
-  return pages;
-}
-
-long long sheetCount(long long totalPages) { return totalPages / booklet::kPagesPerSheet; }
-
-QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice) {
-  const QList<int> all = sheetSideOrder(totalPages, Sides::All, false, choice.sheetsPerSignature);
-  QList<int> pages;
-  for (qsizetype i = 0; i < all.size(); ++i) {
-    const long long sheet = i / 2 + 1;
-    if (choice.sheets && (sheet < choice.sheets->first || sheet > choice.sheets->last)) continue;
-    const bool front = i % 2 == 0;
-    if (choice.sides == Sides::All || (choice.sides == Sides::Fronts) == front) pages << all[i];
-  }
-  if (choice.reversed) std::reverse(pages.begin(), pages.end());
-  return pages;
-}
-
-namespace {
-
-SheetSide sheetSideOf(booklet::Book& book, int page) {
-  book.setPageField(booklet::plainForm(page));
-  book.PagesShow();
-  return currentSheetSide(book);
-}
-
-}  // namespace
-
-bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
+bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector<long long>& pages,
                   const PrintFont& font, const std::function<bool(int, int)>& beforeSide) {
   bool stopped = false;
   // The sides to come are offered to be read ahead, as far as there is room; a side that
   // found none is read when it is printed.
   SheetSideDecoder decoder;
-  qsizetype offered = 0;
-  for (qsizetype i = 0; i < pages.size(); ++i) {
+  std::size_t offered = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
     if (beforeSide && !beforeSide(int(i), int(pages.size()))) {
       stopped = true;
       break;
     }
     if (i > 0 && !printer.NewPage()) break;
-    while (offered < pages.size() && decoder.hasRoom(std::size_t(offered))) {
-      decoder.offer(std::size_t(offered), sheetSideOf(book, pages[offered]));
+    while (offered < pages.size() && decoder.hasRoom(offered)) {
+      decoder.offer(offered, book.sheetSideOf(pages[offered]));
       ++offered;
     }
     if (offered == i) {
       // No room was found for this side: it is read here and now.
       ++offered;
-      if (!printSheetSide(printer, sheetSideOf(book, pages[i]), font)) break;
+      if (!printSheetSide(printer, book.sheetSideOf(pages[i]), font)) break;
       continue;
     }
-    const auto [side, rows] = decoder.take(std::size_t(i));
+    const auto [side, rows] = decoder.take(i);
     const bool printed = printSheetSide(printer, side, rows, font);
-    decoder.release(std::size_t(i));
+    decoder.release(i);
     if (!printed) break;
   }
   // Once more before the document is handed over, which cannot be taken back.

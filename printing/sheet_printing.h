@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,7 +12,6 @@
 
 #include "booklet/book.h"
 #include "booklet/entry.h"
-#include "booklet/print_choice.h"
 
 namespace printing {
 
@@ -25,12 +23,8 @@ struct PrintFont {
   float size = 8.25f;
 };
 
-// The two page lists of one sheet side, 36 rows each, kept as the book holds them: the
-// rows stay readable while the sheet side lasts, whatever the book shows meanwhile.
-struct SheetSide {
-  std::vector<booklet::Entry> left;
-  std::vector<booklet::Entry> right;
-};
+// A sheet side's two pages, as the book gives them.
+using booklet::SheetSide;
 
 // Returns the sheet side the book's page lists hold now.
 SheetSide currentSheetSide(const booklet::Book& book);
@@ -80,37 +74,11 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& fo
 bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
                     const PrintFont& font, const std::function<void(int row)>& beforeRow = {});
 
-// Which sheet sides of a booklet to print.
-enum class Sides { All, Fronts, Backs };
-
-// Returns the page numbers whose sheet sides make up the book in print order, signature
-// after signature, each as one booklet: pages b + 1 … b + n/2 of the signature that spans
-// b + 1 … b + n (1 … T/2 for one booklet). Fronts (odd pages) or backs (even) are kept when
-// asked, and the whole stack reversed when asked.
-QList<int> sheetSideOrder(long long totalPages, Sides sides, bool reversed,
-                          int sheetsPerSignature = 0);
-
-// What of a booklet one document holds.
-struct BookletChoice {
-  Sides sides = Sides::All;
-  bool reversed = false;
-  std::optional<booklet::SheetRange> sheets;  // every sheet when absent
-  int sheetsPerSignature = 0;
-};
-
-// Returns how many sheets a book of totalPages pages is printed on.
-long long sheetCount(long long totalPages);
-
-// Returns the pages whose sheet sides the choice prints, in print order. Sheets are counted
-// in the order the whole booklet prints them, each a front and the back that follows it, so
-// a range of sheets and the two passes of a printer without duplex agree on what sheet 3 is.
-QList<int> sheetSidesToPrint(long long totalPages, const BookletChoice& choice);
-
-// Prints the given sheet sides of a book, one page each, and ends the document.
+// Prints the sheet sides of the given pages of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the
 // document ends (done = total), and stops the printing when it returns false. Returns false when
 // the printer failed or the printing was stopped, after abandoning the document.
-bool printBooklet(Printer& printer, booklet::Book& book, const QList<int>& pages,
+bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector<long long>& pages,
                   const PrintFont& font,
                   const std::function<bool(int done, int total)>& beforeSide = {});
 

@@ -1,4 +1,6 @@
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "booklet/signatures.h"
 #include "tests/booklet/book_fixture.h"
@@ -181,6 +183,53 @@ TEST_F(PagesShow, LargeBooksPassTheOld16BitIndexRange) {
   book.setPageField("8824");
   book.PagesShow();
   EXPECT_EQ(text(book.pageList(Side::Left)[19]), "L300000");
+}
+
+// The query is what PagesShow shows for a page, in one booklet and in signatures, and it
+// leaves the page field and the page lists as they were.
+TEST_F(PagesShow, TheSheetSideOfAPageIsWhatPagesShowShowsForIt) {
+  Book book = loaded(numberedLines(3434));
+  for (const int sheets : {0, 3}) {
+    book.setSheetsPerSignature(sheets);
+    book.setPageField("7");
+    book.PagesShow();
+    const std::vector<std::string> shownLeft = texts(book.pageList(Side::Left));
+    for (long long p = 1; p <= book.pageCount(); p += 5) {
+      SCOPED_TRACE("S = " + std::to_string(sheets) + ", page " + std::to_string(p));
+      const SheetSide side = book.sheetSideOf(p);
+      Book shown = book;
+      shown.setPageField(std::to_string(p));
+      shown.PagesShow();
+      ASSERT_EQ(texts(side.left), texts(shown.pageList(Side::Left)));
+      ASSERT_EQ(texts(side.right), texts(shown.pageList(Side::Right)));
+    }
+    EXPECT_EQ(book.pageField(), "7");
+    EXPECT_EQ(texts(book.pageList(Side::Left)), shownLeft);
+  }
+}
+
+// Threads that ask for sheet sides at once, each its own pages, share the book's cache of
+// pages read last: each gets its own rows, as one thread alone would.
+TEST_F(PagesShow, SeveralThreadsAskForSheetSidesAtOnce) {
+  const Book book = loaded(numberedLines(20000));
+  const long long total = book.pageCount();
+  std::vector<std::vector<std::string>> expected;
+  for (long long p = 1; p <= total; ++p) expected.push_back(texts(book.sheetSideOf(p).right));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < 4; ++reader) {
+    readers.emplace_back([&, reader] {
+      for (int round = 0; round < 3; ++round) {
+        for (long long p = 1 + reader; p <= total; p += 3) {
+          if (texts(book.sheetSideOf(p).right) != expected[std::size_t(p - 1)]) {
+            ++mismatches[std::size_t(reader)];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace

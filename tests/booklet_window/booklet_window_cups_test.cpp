@@ -44,7 +44,10 @@ class BookletWindowThroughCups : public testing::Test {
   Widget* control(const char* name) {
     return testsupport::child<Widget>(&booklet(), name);
   }
-  void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+  void click(const char* name) {
+    QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+    testsupport::settle(&booklet());
+  }
 
   // Waits until the scheduler has no job left, then returns the headers of each printed
   // sheet side, "8|1" for page 8 beside page 1, and removes the job's file.
@@ -106,7 +109,7 @@ TEST_F(BookletWindowThroughCups, CancelWhileTheJobIsSentLeavesNoJob) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!jobSeen && !queueEmpty()) {
       jobSeen = true;
-      click("cmdCancelJob");
+      QTest::mouseClick(control<QPushButton>("cmdCancelJob"), Qt::LeftButton);
     }
   });
   watch.start(50);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -124,6 +125,16 @@ class FakeBookletDialogs : public BookletDialogs {
   std::optional<QString> saveAnswer;
 };
 
+// Waits, answering events, until the booklet window has no print or save running and shows
+// the sheet asked for last.
+inline void settle(const BookletWindow* window) {
+  QDeadlineTimer deadline(120000);
+  while (window && (window->isBusy() || !window->isPreviewShown()) && !deadline.hasExpired()) {
+    QTest::qWait(2);
+  }
+  EXPECT_FALSE(deadline.hasExpired()) << "the booklet window was still busy after two minutes";
+}
+
 }  // namespace testsupport
 
 // A main window with scripted dialogs and printers, and its booklet window.
@@ -166,7 +177,11 @@ class BookletWindowTest : public testing::Test {
   Widget* control(const char* name) {
     return testsupport::child<Widget>(&booklet(), name);
   }
-  void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+  // Clicks a button of the booklet window and waits for what it started.
+  void click(const char* name) {
+    QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+    testsupport::settle(existingBooklet());
+  }
 
   testsupport::TempDir dir;
   testsupport::FakeDialogs dialogs;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStandardItemModel>
 
 #include "cli/command_line.h"
@@ -208,16 +209,25 @@ TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
   loadBook(twentyPageBook());
   control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
   BookletWindow& window = booklet();
-  // The window answers events between two sheet sides; the click comes in one of them.
+  // The job is held at page 5 while the window is looked at and Cancel is clicked.
+  QSemaphore atPageFive, goOn;
   targets.onPrint = [&](const QString& text) {
     if (text == "Page  5") {
-      EXPECT_TRUE(window.isBusy());
-      EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());
-      QMetaObject::invokeMethod(control<QPushButton>("cmdCancelJob"), "click",
-                                Qt::QueuedConnection);
+      atPageFive.release();
+      goOn.acquire();
     }
   };
-  click("cmdPrint");
+  QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
+  EXPECT_TRUE(window.isBusy());
+  // Nothing starts a second document meanwhile; the preview still turns.
+  EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());
+  EXPECT_FALSE(control<QPushButton>("cmdSavePdf")->isEnabled());
+  QTest::mouseClick(control<QPushButton>("cmdNextSheet"), Qt::LeftButton);
+  EXPECT_EQ(window.pagesShown(), QList<int>({3, 4}));
+  QTest::mouseClick(control<QPushButton>("cmdCancelJob"), Qt::LeftButton);
+  goOn.release();
+  testsupport::settle(&window);
   ASSERT_EQ(targets.jobs.size(), 1u);
   const QStringList printed = targets.jobs[0].record->printed();
   EXPECT_EQ(printed.constLast(), "KillDoc");
@@ -229,19 +239,51 @@ TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
   EXPECT_TRUE(control<QPushButton>("cmdPrint")->isEnabled());
 }
 
-TEST_F(BookletWindowTest, ABookSavedWhileItPrintsAbandonsTheJob) {
-  const QString book = loadBook(twentyPageBook());
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
-  // The book is saved in the editor while its third sheet side is made.
-  targets.onPrint = [&](const QString& text) {
-    if (text == "Page  3") dir.write("book.txt", "Another book, written meanwhile\n");
+// A book changed while a job holds it abandons the job; once the job is over, the main
+// window lays the book out again and says so, and the next print takes the new book.
+TEST_F(BookletWindowTest, ABookChangedDuringAJobOrAtTheBacksQuestionIsLaidOutAgainAfterIt) {
+  struct Case {
+    const char* name;
+    const char* printer;
+    QString shown;  // %1 for the book's path
   };
-  click("cmdPrint");
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, "Nothing was printed: \"" + book +
-                                          "\" changed while it was printed; the booklet was "
-                                          "abandoned.");
-  EXPECT_EQ(targets.jobs[0].record->printed().constLast(), "KillDoc");
+  const Case cases[] = {
+      {"during the job", "Duplex",
+       "Nothing was printed: \"%1\" changed while it was printed; the booklet was abandoned."},
+      {"at the backs question", "Simplex",
+       "The fronts were printed; the backs were not: \"%1\" changed after the fronts were "
+       "printed."},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QString book = loadBook(twentyPageBook());
+    targets.jobs.clear();
+    dialogs.messages.clear();
+    control<QComboBox>("cboPrinter")->setCurrentText(row.printer);
+    const auto rewrite = [&] { dir.write("book.txt", "Another book, written meanwhile\n"); };
+    if (std::string(row.printer) == "Duplex") {
+      targets.onPrint = [&](const QString& text) {
+        if (text == "Page  3") rewrite();
+      };
+    } else {
+      bookletDialogs.beforeAnswer = rewrite;
+    }
+    click("cmdPrint");
+    targets.onPrint = {};
+    bookletDialogs.beforeAnswer = {};
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, row.shown.arg(book));
+    EXPECT_EQ(dialogs.messages[1].text,
+              "\"" + book + "\" was changed by another program and has been laid out again.");
+    ASSERT_EQ(targets.jobs.size(), 1u);  // no backs of another book
+    EXPECT_EQ(this->window->book().pageCount(), 4);
+
+    control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+    click("cmdPrint");
+    ASSERT_EQ(targets.jobs.size(), 2u);
+    EXPECT_EQ(targets.jobs[1].sheetSides(), QStringList({"4|1", "2|3"}));
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+  }
 }
 
 TEST_F(BookletWindowTest, WithoutABookNothingIsPrintedOrSaved) {
@@ -289,11 +331,16 @@ TEST_F(BookletWindowTest, SaveAsPdfProposesTheBooksNameAndWritesTheChosenSheets)
   const QString proposed = QFileInfo(book).dir().filePath("Folding.pdf");
   control<QSpinBox>("spnSheetsPerSignature")->setValue(2);
   bookletDialogs.saveAnswer = proposed;
-  // The main window's entry saves with the booklet window's settings, shown or not.
+  // The main window's entry saves with the booklet window's settings, in that window, which
+  // shows how far it is and what came of it.
   booklet().close();
   menuEntry("mnuSaveAsPdf")->trigger();
+  ASSERT_TRUE(existingBooklet()->isVisible());
+  testsupport::settle(existingBooklet());
   EXPECT_EQ(bookletDialogs.proposedFiles, QStringList({proposed}));
   EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(),
+            "10 sheet sides were saved in \"" + proposed + "\".");
   EXPECT_EQ(headersOfPdf(proposed), kTwentyPagesInSignaturesOfTwo);
 
   // Saved again over its own earlier PDF, with a range.
@@ -366,6 +413,7 @@ TEST_F(BookletWindowTest, ThePreviewTurnsSheetsAndFollowsTheBookAndTheSignatures
   loadBook("Hello\n");
   EXPECT_EQ(window.sheetCount(), 1);
   EXPECT_EQ(window.pagesShown(), QList<int>({1, 2}));
+  testsupport::settle(&window);
   EXPECT_FALSE(control<QLabel>("lblFront")->pixmap().isNull());
   EXPECT_FALSE(control<QLabel>("lblBack")->pixmap().isNull());
 }

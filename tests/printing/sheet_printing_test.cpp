@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "booklet/signatures.h"
+#include "printing/booklet_job.h"
 #include "printing/sheet_printing.h"
 #include "printing/sheet_side_decoder.h"
+#include "tests/support/books.h"
 #include "tests/support/recording_printer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 
 namespace {
@@ -22,94 +27,50 @@ TEST(PrtText, SetsFontThenPositionThenPrints) {
                                       "CurrentX 8750", "CurrentY 750", "Print abc"}));
 }
 
-struct OrderCase {
-  const char* name;
-  long long pages;
-  printing::Sides sides;
-  bool reversed;
-  QList<int> order;
-  int sheetsPerSignature = 0;
-};
-
-class SheetSideOrder : public testing::TestWithParam<OrderCase> {};
-
-TEST_P(SheetSideOrder, ListsThePagesWhoseSheetSidesArePrinted) {
-  EXPECT_EQ(printing::sheetSideOrder(GetParam().pages, GetParam().sides, GetParam().reversed,
-                                     GetParam().sheetsPerSignature),
-            GetParam().order);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Booklets, SheetSideOrder,
-    testing::Values(
-        OrderCase{"four_pages", 4, printing::Sides::All, false, {1, 2}},
-        OrderCase{"eight_pages", 8, printing::Sides::All, false, {1, 2, 3, 4}},
-        OrderCase{"fronts_are_odd", 12, printing::Sides::Fronts, false, {1, 3, 5}},
-        OrderCase{"backs_are_even", 12, printing::Sides::Backs, false, {2, 4, 6}},
-        OrderCase{"backs_reversed", 12, printing::Sides::Backs, true, {6, 4, 2}},
-        OrderCase{"no_book", 0, printing::Sides::All, false, {}},
-        // Signature after signature; the last one of 20 pages takes 8.
-        OrderCase{"signatures_of_three_sheets",
-                  20,
-                  printing::Sides::All,
-                  false,
-                  {1, 2, 3, 4, 5, 6, 13, 14, 15, 16},
-                  3},
-        OrderCase{"signature_fronts", 20, printing::Sides::Fronts, false, {1, 3, 5, 13, 15}, 3},
-        OrderCase{
-            "signature_backs_reversed", 20, printing::Sides::Backs, true, {16, 14, 6, 4, 2}, 3},
-        OrderCase{"every_sheet_a_booklet", 12, printing::Sides::All, false, {1, 2, 5, 6, 9, 10}, 1},
-        OrderCase{"signature_larger_than_book", 8, printing::Sides::All, false, {1, 2, 3, 4}, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The printed sheet sides show every page of the book once, and the two passes of a
-// printer without duplex, fronts then backs, hold the same sheet sides.
-TEST(SheetSideOrder, PrintsEveryPageOnceForEverySignatureSize) {
-  for (long long total = 4; total <= 120; total += 4) {
-    for (int sheets = 0; sheets <= total / 4 + 1; ++sheets) {
-      SCOPED_TRACE("T = " + std::to_string(total) + ", S = " + std::to_string(sheets));
-      const QList<int> all = printing::sheetSideOrder(total, printing::Sides::All, false, sheets);
-      QList<int> shown;
-      for (int page : all) shown << page << int(booklet::partnerPage(page, total, sheets));
-      std::sort(shown.begin(), shown.end());
-      QList<int> every;
-      for (int page = 1; page <= total; ++page) every << page;
-      ASSERT_EQ(shown, every);
-      QList<int> passes = printing::sheetSideOrder(total, printing::Sides::Fronts, false, sheets) +
-                          printing::sheetSideOrder(total, printing::Sides::Backs, true, sheets);
-      std::sort(passes.begin(), passes.end());
-      QList<int> sorted = all;
-      std::sort(sorted.begin(), sorted.end());
-      EXPECT_EQ(passes, sorted);
-    }
-  }
-}
-
-struct ChoiceCase {
-  const char* name;
-  printing::BookletChoice choice;
-  QList<int> pages;
-};
-
-// Twenty pages in signatures of two sheets print the sides of pages 1, 2, 3, 4, 9, 10, 11,
-// 12, 17 and 18: sheet 3 is the first of the second signature.
-TEST(SheetSidesToPrint, ChoosesSheetsInPrintOrderThenSidesThenReverses) {
-  using printing::Sides;
-  const ChoiceCase cases[] = {
-      {"every sheet", {Sides::All, false, std::nullopt, 2}, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18}},
-      {"sheets 2 to 3", {Sides::All, false, booklet::SheetRange{2, 3}, 2}, {3, 4, 9, 10}},
-      {"sheet 5 alone", {Sides::All, false, booklet::SheetRange{5, 5}, 2}, {17, 18}},
-      {"fronts of sheets 2 to 4", {Sides::Fronts, false, booklet::SheetRange{2, 4}, 2}, {3, 9, 11}},
-      {"backs of sheets 2 to 4 reversed",
-       {Sides::Backs, true, booklet::SheetRange{2, 4}, 2},
-       {12, 10, 4}},
-      {"one booklet, sheet 2", {Sides::All, false, booklet::SheetRange{2, 2}, 0}, {3, 4}},
+// A job ends one of four ways, and says each in the words both programs show.
+TEST(BookletJob, EndsDoneCancelledOnAChangedBookOrOnAFailureAndSaysWhich) {
+  using Outcome = printing::BookletJobResult::Outcome;
+  struct Case {
+    const char* name;
+    std::function<void(printing::BookletJob&, const std::string& path)> atThirdSide;
+    int failAfter;
+    Outcome outcome;
+    QString said;  // with %1 for the book's path
   };
-  for (const ChoiceCase& row : cases) {
+  const Case cases[] = {
+      {"every sheet side made", {}, -1, Outcome::Done, {}},
+      {"cancelled", [](printing::BookletJob& job, const std::string&) { job.cancel(); }, -1,
+       Outcome::Cancelled, {}},
+      {"book saved meanwhile",
+       [](printing::BookletJob&, const std::string& path) {
+         std::FILE* file = std::fopen(path.c_str(), "a");
+         std::fputs("one more line\n", file);
+         std::fclose(file);
+       },
+       -1, Outcome::BookChanged,
+       "\"%1\" changed while it was printed; the booklet was abandoned"},
+      {"printer fails", {}, 300, Outcome::Failed, "the printer jammed"},
+  };
+  for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(printing::sheetSidesToPrint(20, row.choice), row.pages);
+    testsupport::TempDir dir;
+    const std::string path = dir.write("book.txt", testsupport::numberedLines(520));
+    booklet::Book book;
+    ASSERT_FALSE(book.loadBook(path));
+    printing::BookletJob job(book, {});
+    ASSERT_EQ(job.pages().size(), 10u);
+    auto record = std::make_shared<testsupport::PrintRecord>();
+    testsupport::RecordingPrinter printer(record, {}, row.failAfter);
+    const auto result = job.run(printer, [&](int done, int total) {
+      EXPECT_EQ(total, 10);
+      if (done == 2 && row.atThirdSide) row.atThirdSide(job, path);
+    });
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.sheetSidesSent, row.outcome == Outcome::Done ? 10 : 0);
+    EXPECT_EQ(record->printed().constLast(), row.outcome == Outcome::Done ? "EndDoc" : "KillDoc");
+    EXPECT_EQ(result.said(), row.said.isEmpty() ? QStringList()
+                                                : QStringList{row.said.arg(QString::fromStdString(path))});
   }
-  EXPECT_EQ(printing::sheetCount(20), 5);
 }
 
 // Rows read ahead on the idle thread, by the caller, or by both at once print alike, and a

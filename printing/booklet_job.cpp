@@ -1,0 +1,55 @@
+#include "printing/booklet_job.h"
+
+#include "printing/losses.h"
+#include "printing/printer.h"
+
+namespace printing {
+
+QStringList BookletJobResult::said() const {
+  if (outcome == Outcome::Cancelled) return {};
+  QStringList sentences = losses;
+  if (!done()) {
+    sentences << reason;
+  } else if (!note.isEmpty()) {
+    sentences << note;
+  }
+  return sentences;
+}
+
+BookletJob::BookletJob(booklet::Book book, const booklet::BookletChoice& choice, PrintFont font)
+    : book_(std::move(book)),
+      pages_(booklet::sheetSidesToPrint(book_.pageCount(), choice)),
+      font_(std::move(font)) {}
+
+BookletJobResult BookletJob::run(Printer& printer,
+                                 const std::function<void(int, int)>& progress) {
+  BookletJobResult result;
+  result.sheetSides = int(pages_.size());
+  bool changed = false;
+  const bool made =
+      printBooklet(printer, book_, pages_, font_, [&](int done, int total) {
+        if (progress) progress(done, total);
+        // Pages are read from the book file as they print: a file saved meanwhile would
+        // mix two books in one document.
+        changed = book_.changedOnDisk();
+        return !cancelled_ && !changed;
+      });
+  result.losses = lossesOf(printer);
+  if (made) {
+    result.outcome = BookletJobResult::Outcome::Done;
+    result.sheetSidesSent = result.sheetSides;
+    result.note = printer.statusNote();
+  } else if (changed) {
+    result.outcome = BookletJobResult::Outcome::BookChanged;
+    result.reason = QStringLiteral("\"%1\" changed while it was printed; the booklet was abandoned")
+                        .arg(QString::fromStdString(book_.bookFilePath()));
+  } else if (cancelled_ && printer.errorString().isEmpty()) {
+    result.outcome = BookletJobResult::Outcome::Cancelled;
+  } else {
+    result.outcome = BookletJobResult::Outcome::Failed;
+    result.reason = printer.errorString();
+  }
+  return result;
+}
+
+}  // namespace printing
