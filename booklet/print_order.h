@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "booklet/binding.h"
 #include "booklet/print_choice.h"
 
 namespace booklet {
@@ -11,12 +12,13 @@ namespace booklet {
 // the two passes of a printer that turns no sheet by itself.
 enum class Sides { All, Fronts, Backs };
 
-// What of a booklet one document holds.
+// What of a booklet one document holds, and how its sheets are drawn for the binder.
 struct BookletChoice {
   Sides sides = Sides::All;
   bool reversed = false;
   std::optional<SheetRange> sheets;  // every sheet when absent
   int sheetsPerSignature = 0;
+  Binding binding;
 };
 
 // Returns how many sheets a book of totalPages pages is printed on.

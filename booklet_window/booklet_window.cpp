@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -32,6 +33,7 @@
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
+#include "printing/sheet_geometry.h"
 #include "textfile/pdf_target.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
@@ -136,6 +138,30 @@ void BookletWindow::buildControls() {
       QStringLiteral("How many sheets are folded together; 0 folds the whole book as one booklet"));
   settings->addRow(QStringLiteral("Sheets per signature:"), spnSheetsPerSignature);
 
+  const auto millimetres = [this](const char* name, const char* tip) {
+    auto* field = new QDoubleSpinBox(this);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setRange(0, 50);
+    field->setDecimals(1);
+    field->setSingleStep(0.5);
+    field->setSuffix(QStringLiteral(" mm"));
+    field->setToolTip(QString::fromLatin1(tip));
+    return field;
+  };
+  spnGutter = millimetres("spnGutter", "How much wider the inner margin of every page is, by the fold");
+  settings->addRow(QStringLiteral("Gutter:"), spnGutter);
+  spnCreep = millimetres(
+      "spnCreep",
+      "How far the innermost sheet of each signature moves toward the fold, the sheets between "
+      "in proportion");
+  settings->addRow(QStringLiteral("Creep:"), spnCreep);
+  chkMarks = new QCheckBox(QStringLiteral("Fold and collating marks"), this);
+  chkMarks->setObjectName(QStringLiteral("chkMarks"));
+  chkMarks->setToolTip(QStringLiteral(
+      "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
+      "stack's order"));
+  settings->addRow(QString(), chkMarks);
+
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
   txtSheets->setPlaceholderText(QStringLiteral("all, or 3-7"));
@@ -217,9 +243,10 @@ void BookletWindow::buildControls() {
   whole->addLayout(right, 1);
 
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
-  QWidget* order[] = {cboPrinter, spnCopies,    cboTwoSided, cboPaper, spnSheetsPerSignature,
-                      txtSheets,  cmdPrint,     cmdSavePdf,  cmdClose, cmdPreviousSheet,
-                      spnSheet,   cmdNextSheet, chkFit};
+  QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboPaper,     spnSheetsPerSignature,
+                      spnGutter,  spnCreep,  chkMarks,    txtSheets,    cmdPrint,
+                      cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
+                      chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   cboPrinter->setFocus();
 
@@ -238,6 +265,10 @@ void BookletWindow::buildControls() {
     if (sheet != sheet_) showSheet(sheet);
   });
   connect(chkFit, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  for (QDoubleSpinBox* field : {spnGutter, spnCreep}) {
+    connect(field, &QDoubleSpinBox::valueChanged, this, [this] { schedulePreview(); });
+  }
+  connect(chkMarks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -340,7 +371,7 @@ std::vector<long long> BookletWindow::pagesOfSheet(long long sheet) const {
 QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
   const std::vector<long long> pages = pagesOfSheet(sheet);
   if (pages.empty()) return {};
-  return sheet_picture::render(sheet_picture::pdfOf(book_, pages, pageArea()), dpi);
+  return sheet_picture::render(sheet_picture::pdfOf(book_, pages, pageArea(), binding()), dpi);
 }
 
 void BookletWindow::schedulePreview() {
@@ -374,8 +405,12 @@ void BookletWindow::renderPreview() {
     const double byHeight = room.height() * 72.0 / (2 * area.height);
     dpi = std::max(8.0, std::min(byWidth, byHeight));
   }
+  // A binding the paper cannot take is refused when the sheets are printed; the preview
+  // shows them without it meanwhile.
+  const booklet::Binding shown =
+      printing::bindingRefusal(printing::frameOf(area), binding()) ? booklet::Binding{} : binding();
   previewAskedFor_ =
-      renderer_->render({book_, bookVersion_, pages, area, dpi * devicePixelRatioF()});
+      renderer_->render({book_, bookVersion_, pages, area, shown, dpi * devicePixelRatioF()});
 }
 
 void BookletWindow::previewRendered(std::uint64_t number, const QList<QImage>& pictures) {
@@ -438,15 +473,29 @@ std::optional<booklet::BookletChoice> BookletWindow::choiceOrSay(booklet::Sides 
                          {}, toolkit::kExclamation);
     return std::nullopt;
   }
+  if (const auto refusal =
+          printing::bindingRefusal(printing::frameOf(pageArea()), binding())) {
+    QString setting = QString::fromStdString(refusal->setting);
+    setting[0] = setting[0].toUpper();
+    dialogs_.showMessage(
+        this, QStringLiteral("%1: %2.").arg(setting, QString::fromStdString(refusal->message)), {},
+        toolkit::kExclamation);
+    return std::nullopt;
+  }
   return booklet::BookletChoice{sides, false, std::get<std::optional<booklet::SheetRange>>(range),
-                                book_.sheetsPerSignature()};
+                                book_.sheetsPerSignature(), binding()};
+}
+
+booklet::Binding BookletWindow::binding() const {
+  return {spnGutter->value(), spnCreep->value(), chkMarks->isChecked()};
 }
 
 void BookletWindow::setBusy(bool busy) {
   busy_ = busy;
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, cboPaper,
-                                       spnSheetsPerSignature, txtSheets, cmdSavePdf, cmdClose}) {
+                                       spnSheetsPerSignature, spnGutter, spnCreep, chkMarks,
+                                       txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
   cmdPrint->setEnabled(!busy && !chosenPrinter().isEmpty());

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -115,6 +116,7 @@ class BookletWindow : public QWidget {
   std::vector<long long> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
   std::optional<booklet::BookletChoice> choiceOrSay(booklet::Sides sides);
+  booklet::Binding binding() const;
   void startPrintPass(Pass pass, const QString& printer, booklet::Book book,
                       const booklet::BookletChoice& choice);
   void startJob(Running running, std::unique_ptr<printing::BookletJob> job,
@@ -158,6 +160,9 @@ class BookletWindow : public QWidget {
   QComboBox* cboTwoSided;
   QComboBox* cboPaper;
   QSpinBox* spnSheetsPerSignature;
+  QDoubleSpinBox* spnGutter;
+  QDoubleSpinBox* spnCreep;
+  QCheckBox* chkMarks;
   QLineEdit* txtSheets;
   QLabel* lblStatus;
   QPushButton* cmdPrint;

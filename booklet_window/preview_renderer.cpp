@@ -7,7 +7,8 @@
 namespace {
 
 bool sameDocument(const PreviewRenderer::Request& a, const PreviewRenderer::Request& b) {
-  return a.bookVersion == b.bookVersion && a.pages == b.pages && a.area.width == b.area.width &&
+  return a.bookVersion == b.bookVersion && a.pages == b.pages && a.binding == b.binding &&
+         a.area.width == b.area.width &&
          a.area.height == b.area.height && a.area.left == b.area.left &&
          a.area.top == b.area.top && a.area.right == b.area.right &&
          a.area.bottom == b.area.bottom;
@@ -49,7 +50,7 @@ void PreviewRenderer::work() {
     lock.unlock();
 
     if (!drawn_ || !sameDocument(*drawn_, request)) {
-      pdf_ = sheet_picture::pdfOf(request.book, request.pages, request.area);
+      pdf_ = sheet_picture::pdfOf(request.book, request.pages, request.area, request.binding);
       drawn_ = request;
     }
     QList<QImage> pictures = sheet_picture::render(pdf_, request.dpi);

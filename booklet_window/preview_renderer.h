@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "booklet/binding.h"
 #include "booklet/book.h"
 #include "printing/page_area.h"
 
@@ -27,6 +28,7 @@ class PreviewRenderer : public QObject {
     std::uint64_t bookVersion = 0;  // another version whenever the book is laid out again
     std::vector<long long> pages;   // the front's page, then the back's
     printing::PageArea area;
+    booklet::Binding binding;
     double dpi = 96;
   };
 

@@ -27,12 +27,13 @@ class MemorySink : public printing::ByteSink {
 
 }  // namespace
 
-QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages, const printing::PageArea& area,
+QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages,
+                 const printing::PageArea& area, const booklet::Binding& binding,
                  const printing::PrintFont& font) {
   QByteArray bytes;
   printing::PdfPrinter printer(std::make_unique<MemorySink>(bytes), area,
                                QStringLiteral("Foliora"));
-  if (!printing::printBooklet(printer, book, pages, font)) return {};
+  if (!printing::printBooklet(printer, book, pages, font, {}, binding)) return {};
   return bytes;
 }
 

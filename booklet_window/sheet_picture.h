@@ -16,9 +16,11 @@ class Book;
 // thousands of sheets costs no more to show than one of a single sheet.
 namespace sheet_picture {
 
-// Returns the PDF of the sheet sides of the given pages, in that order, on the page area.
+// Returns the PDF of the sheet sides of the given pages, in that order, on the page area,
+// drawn for the binding.
 // Returns an empty array when the writer fails.
-QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages, const printing::PageArea& area,
+QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages,
+                 const printing::PageArea& area, const booklet::Binding& binding = {},
                  const printing::PrintFont& font = {});
 
 // Renders every page of a PDF at the given resolution, in dots per inch, anti-aliased as

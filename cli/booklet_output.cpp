@@ -68,7 +68,7 @@ void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
 std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request,
                                                const booklet::Book& book, std::ostream& err) {
   booklet::BookletChoice choice{request.sides, request.reversed, std::nullopt,
-                                book.sheetsPerSignature()};
+                                book.sheetsPerSignature(), request.binding};
   const auto range =
       booklet::parseSheetRange(request.sheets, booklet::sheetCount(book.pageCount()));
   if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
@@ -82,6 +82,12 @@ std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request,
 // Makes the booklet in the printer and says what came of it.
 bool printWhole(printing::Printer& printer, const booklet::Book& book,
                 const booklet::BookletChoice& choice, std::ostream& err) {
+  // Whether the binding fits is known from the paper, before anything is made.
+  if (const auto refusal = printing::bindingRefusal(printing::frameOf(printer), choice.binding)) {
+    err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
+    printer.KillDoc();
+    return false;
+  }
   printing::BookletJob job(book, choice);
   printing::BookletJobResult result;
   {

@@ -20,8 +20,10 @@ std::string helpText() {
        foliora-print BOOK --page P [--sheets-per-signature S]
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7]
+                     [--gutter MM] [--creep MM] [--marks]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--copies N]
+                     [--gutter MM] [--creep MM] [--marks]
        foliora-print --help
        foliora-print --version
 
@@ -89,13 +91,28 @@ which is kept aside in a temporary file (with the same limit) first.
                sheet 6, signature 2:  front pages 40 and 21,  back 22 and 39
              Without the option the book is one booklet of 25 sheets, and
              sheet 1 holds pages 100 and 1 on its front, 2 and 99 on its back.
+  --gutter MM
+             Widen the inner margin of every page, by the fold, by MM
+             millimetres (0 by default), for a binding that takes room there.
+  --creep MM In a thick signature the inner sheets stick out at the fore-edge
+             once folded. Move the pages of the innermost sheet of each
+             signature MM millimetres toward the fold, and those of the sheets
+             between in proportion (none for the outermost). A gutter or a
+             creep too large for the paper is refused, naming the largest that
+             fits.
+  --marks    Draw short dashed fold lines in the top and bottom margins, and
+             on the front of each signature's outermost sheet a black mark on
+             the fold, one mark lower for each signature: a stack of folded
+             signatures in order shows them as a diagonal on its spine.
   --help     Show this text.
   --version  Show the program's name and version.
 
 Each option may be given once.
 
-A tab moves on to the next multiple of eight columns. Lines wider than their
-column are cut at the column's edge, and a character no installed font has
+Each page stands in its own half of the sheet; on paper whose half cannot
+hold a page (A5), the sheet side is scaled down until it can. A tab moves on
+to the next multiple of eight columns. Lines wider than their column are cut
+at the column's edge, and a character no installed font has
 prints as a blank; how many of each there were is said on standard error.
 Right-to-left text prints in the order it was typed, left to right.
 When standard error is a terminal, a run longer than a second shows how far
@@ -125,6 +142,19 @@ std::string paperList() {
   return list;
 }
 
+// Reads a length in millimetres: a number from 0 to 1000, digits with an optional decimal
+// point.
+std::optional<double> millimetres(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (text.empty() || text.front() == '-' || text.front() == '+' || error != std::errc() ||
+      stop != end || !(value >= 0 && value <= 1000)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 bool sameLetters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -140,6 +170,17 @@ struct Option {
   std::optional<CommandLine::Mode> mode;  // the options that choose what the run does
   std::function<std::optional<std::string>(CommandLine&, const std::string&)> apply;
 };
+
+// An option whose value is a width in millimetres, kept in the binding.
+Option widthOption(std::string_view name, double booklet::Binding::*width) {
+  return {name, "a width in millimetres", std::nullopt,
+          [width](CommandLine& line, const std::string& text) -> std::optional<std::string> {
+            const auto read = millimetres(text);
+            if (!read) return "\"" + text + "\" is not a width in millimetres from 0 to 1000";
+            line.binding.*width = *read;
+            return {};
+          }};
+}
 
 const std::vector<Option>& options() {
   using Mode = CommandLine::Mode;
@@ -217,6 +258,13 @@ const std::vector<Option>& options() {
          line.sheetsPerSignatureGiven = true;
          return {};
        }},
+      widthOption("--gutter", &booklet::Binding::gutterMm),
+      widthOption("--creep", &booklet::Binding::creepMm),
+      {"--marks", "", std::nullopt,
+       [](CommandLine& line, const std::string&) -> Result {
+         line.binding.marks = true;
+         return {};
+       }},
   };
   return table;
 }
@@ -274,6 +322,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   }
   if (!printsBooklet && !line.sheets.empty())
     return UsageError{"--sheets goes with --pdf or --print"};
+  if (!printsBooklet && line.binding != booklet::Binding{}) {
+    return UsageError{"--gutter, --creep and --marks go with --pdf or --print"};
+  }
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
     return UsageError{"--copies goes with --print"};
   }

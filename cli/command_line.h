@@ -27,6 +27,7 @@ struct CommandLine {
   std::string sheets;          // --sheets, read against the book once it is laid out
   int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
   bool sheetsPerSignatureGiven = false;
+  booklet::Binding binding;    // --gutter, --creep and --marks
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

@@ -19,6 +19,7 @@ QStringList BookletJobResult::said() const {
 BookletJob::BookletJob(booklet::Book book, const booklet::BookletChoice& choice, PrintFont font)
     : book_(std::move(book)),
       pages_(booklet::sheetSidesToPrint(book_.pageCount(), choice)),
+      binding_(choice.binding),
       font_(std::move(font)) {}
 
 BookletJobResult BookletJob::run(Printer& printer,
@@ -33,7 +34,8 @@ BookletJobResult BookletJob::run(Printer& printer,
         // mix two books in one document.
         changed = book_.changedOnDisk();
         return !cancelled_ && !changed;
-      });
+      },
+      binding_);
   result.losses = lossesOf(printer);
   if (made) {
     result.outcome = BookletJobResult::Outcome::Done;

@@ -60,6 +60,7 @@ class BookletJob {
  private:
   booklet::Book book_;
   std::vector<long long> pages_;
+  booklet::Binding binding_;
   PrintFont font_;
   std::atomic<bool> cancelled_ = false;
 };

@@ -168,14 +168,14 @@ bool PdfDocument::writeFinishedPages(bool all) {
   return true;
 }
 
-bool PdfDocument::beginPage() {
+bool PdfDocument::beginPage(std::string_view prelude) {
   if (!error_.isEmpty()) return false;
   if (!started_) {
     started_ = true;
     // The comment's high bytes tell transfer programs the file is binary.
     put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   }
-  content_.clear();
+  content_.assign(prelude);
   content_ += "BT\n";
   pageOpen_ = true;
   return true;

@@ -25,8 +25,9 @@ class PdfDocument {
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
-  // Starts a page; its content stream is built in content() until endPage().
-  bool beginPage();
+  // Starts a page; its content stream is built in content() until endPage(), after the
+  // prelude (a transform of the whole page, say) and inside a text object.
+  bool beginPage(std::string_view prelude = {});
   std::string& content() { return content_; }
   bool endPage();
 

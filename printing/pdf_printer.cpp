@@ -6,6 +6,7 @@
 
 #include "booklet/twips.h"
 #include "printing/byte_sink.h"
+#include "printing/sheet_geometry.h"
 #include "textfile/entry_text.h"
 
 namespace printing {
@@ -50,6 +51,7 @@ PdfPrinter::PdfPrinter(std::unique_ptr<ByteSink> sink, const PageArea& area, con
                        bool blankWhenEmpty)
     : sink_(std::move(sink)),
       area_(area),
+      drawArea_(area),
       document_(*sink_, fonts_, area.width, area.height, title),
       blankWhenEmpty_(blankWhenEmpty) {}
 
@@ -72,14 +74,71 @@ bool PdfPrinter::beginDocument() {
   if (!error_.isEmpty() || ended_) return false;
   if (begun_) return true;
   begun_ = true;
-  if (!document_.beginPage()) {
-    setError(document_.errorString());
-    return false;
-  }
-  return true;
+  beginPage();
+  return error_.isEmpty();
 }
 
-double PdfPrinter::ScaleWidth() { return area_.printableWidth() * kTwipsPerPoint; }
+void PdfPrinter::beginPage() {
+  std::string prelude;
+  if (scale_ != 1) {
+    appendNumber(prelude, scale_);
+    prelude += " 0 0 ";
+    appendNumber(prelude, scale_);
+    prelude += " 0 0 cm\n";
+  }
+  if (!document_.beginPage(prelude)) setError(document_.errorString());
+  startTextObject();
+}
+
+double PdfPrinter::ScaleWidth() { return frameOf(area_).width; }
+
+double PdfPrinter::ScaleHeight() { return frameOf(area_).height; }
+
+double PdfPrinter::FoldX() { return frameOf(area_).fold; }
+
+void PdfPrinter::SetSheetScale(double scale) {
+  scale_ = scale > 0 ? scale : 1;
+  drawArea_ = {area_.width / scale_, area_.height / scale_, area_.left / scale_,
+               area_.top / scale_,   area_.right / scale_,  area_.bottom / scale_};
+}
+
+template <typename Draw>
+void PdfPrinter::drawOutsideText(const Draw& draw) {
+  if (!beginDocument()) return;
+  // Paths are drawn outside text objects.
+  std::string& out = document_.content();
+  out += "ET\nq\n";
+  draw(out);
+  out += "Q\nBT\n";
+  startTextObject();
+}
+
+void PdfPrinter::DashedLine(double x1, double y1, double x2, double y2) {
+  drawOutsideText([&](std::string& out) {
+    out += "0.5 w [3 3] 0 d\n";
+    appendNumber(out, drawArea_.left + x1 / kTwipsPerPoint);
+    out += ' ';
+    appendNumber(out, drawArea_.height - drawArea_.top - y1 / kTwipsPerPoint);
+    out += " m\n";
+    appendNumber(out, drawArea_.left + x2 / kTwipsPerPoint);
+    out += ' ';
+    appendNumber(out, drawArea_.height - drawArea_.top - y2 / kTwipsPerPoint);
+    out += " l S\n";
+  });
+}
+
+void PdfPrinter::FillBox(double x, double y, double width, double height) {
+  drawOutsideText([&](std::string& out) {
+    appendNumber(out, drawArea_.left + x / kTwipsPerPoint);
+    out += ' ';
+    appendNumber(out, drawArea_.height - drawArea_.top - (y + height) / kTwipsPerPoint);
+    out += ' ';
+    appendNumber(out, width / kTwipsPerPoint);
+    out += ' ';
+    appendNumber(out, height / kTwipsPerPoint);
+    out += " re f\n";
+  });
+}
 
 double PdfPrinter::TextWidth(const QString& text, const QString& fontName, double points,
                              bool bold) {
@@ -107,14 +166,15 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
   const int font = typeface(name_, bold_);
   if (font < 0) return false;
   const PdfFont& face = fonts_.font(font);
-  const double x = area_.left + currentX_ / kTwipsPerPoint;
-  const double top = area_.top + currentY_ / kTwipsPerPoint;
+  const double x = drawArea_.left + currentX_ / kTwipsPerPoint;
+  const double top = drawArea_.top + currentY_ / kTwipsPerPoint;
   const double scale = size_ / face.unitsPerEm();
-  const double baseline = area_.height - top - face.ascent() * scale;
+  const double baseline = drawArea_.height - top - face.ascent() * scale;
   // Nothing shows past the clip, nor past the paper's edge.
   const double clipX = clipRight_ >= 0
-                           ? std::min(area_.left + clipRight_ / kTwipsPerPoint, area_.width)
-                           : area_.width;
+                           ? std::min(drawArea_.left + clipRight_ / kTwipsPerPoint,
+                                      drawArea_.width)
+                           : drawArea_.width;
   bool cut = false;
   if (fonts_.layOutPlain(font, text, size_, clipX - x, plain_)) {
     cut = plain_.cut;
@@ -139,7 +199,7 @@ void PdfPrinter::beginClip(double clipX) {
   out += "ET\nq 0 0 ";
   appendNumber(out, clipX);
   out += ' ';
-  appendNumber(out, area_.height);
+  appendNumber(out, drawArea_.height);
   out += " re W n\nBT\n";
   startTextObject();
 }
@@ -248,12 +308,12 @@ void PdfPrinter::startTextObject() {
 
 bool PdfPrinter::NewPage() {
   if (!beginDocument()) return false;
-  if (!document_.endPage() || !document_.beginPage()) {
+  if (!document_.endPage()) {
     setError(document_.errorString());
     return false;
   }
-  startTextObject();
-  return true;
+  beginPage();
+  return error_.isEmpty();
 }
 
 bool PdfPrinter::EndDoc() {

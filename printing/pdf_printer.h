@@ -37,6 +37,11 @@ class PdfPrinter : public Printer {
   void KillDoc() override;
   double TextWidth(const QString& text, const QString& fontName, double points, bool bold) override;
   double ScaleWidth() override;
+  double ScaleHeight() override;
+  double FoldX() override;
+  void SetSheetScale(double scale) override;
+  void DashedLine(double x1, double y1, double x2, double y2) override;
+  void FillBox(double x, double y, double width, double height) override;
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }
 
@@ -60,9 +65,15 @@ class PdfPrinter : public Printer {
   void chooseFont(int font);
   void moveTo(double x, double baseline);
   void startTextObject();
+  void beginPage();
+  template <typename Draw>
+  void drawOutsideText(const Draw& draw);
 
   std::unique_ptr<ByteSink> sink_;
   PageArea area_;
+  // The area as drawn: area_ scaled up by 1/scale_, so that the scale brings it back.
+  PageArea drawArea_;
+  double scale_ = 1;
   FontCatalog fonts_;
   PdfDocument document_;
   bool blankWhenEmpty_;

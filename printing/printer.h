@@ -43,6 +43,25 @@ class Printer {
   // Returns the width of the printable area in twips.
   virtual double ScaleWidth() = 0;
 
+  // Returns the height of the printable area in twips.
+  virtual double ScaleHeight() = 0;
+
+  // Returns where the paper's middle, its fold, lies from the printable area's left edge, in
+  // twips.
+  virtual double FoldX() = 0;
+
+  // Draws the pages begun from now on at a scale, about the paper's top-left corner, with
+  // the printable area's margins as they are: positions and sizes are given as on paper
+  // 1/scale times as large. Sizes asked of the printer (ScaleWidth, TextWidth) stay those
+  // of the real paper.
+  virtual void SetSheetScale(double scale) = 0;
+
+  // Draws a thin dashed line between two points, in twips.
+  virtual void DashedLine(double x1, double y1, double x2, double y2) = 0;
+
+  // Fills a rectangle black, its top-left corner and size in twips.
+  virtual void FillBox(double x, double y, double width, double height) = 0;
+
   // Cuts off whatever a later Print would draw right of x (in twips); a negative x lifts it.
   virtual void ClipRight(double twips) = 0;
 

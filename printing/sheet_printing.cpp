@@ -10,9 +10,7 @@
 namespace printing {
 namespace {
 
-// Where the two columns and the rows stand, in units of Fac twips.
-constexpr double kLeftColumn = 1;
-constexpr double kRightColumn = 35;
+// Where the rows stand, in units of Fac twips; the columns stand where the geometry says.
 constexpr double kVertOffset = 1;
 constexpr double kFac = 250;
 constexpr int kRows = booklet::kRowsPerPage;
@@ -25,9 +23,15 @@ const booklet::Entry* rowOf(const std::vector<booklet::Entry>& column, int row) 
   return row < int(column.size()) ? &column[std::size_t(row)] : nullptr;
 }
 
-// The x beyond which a column's text would run into the next column or off the paper.
-double columnEdge(Printer& printer, double column) {
-  return column == kLeftColumn ? kFac * kRightColumn : printer.ScaleWidth();
+// Where a column's text starts and where it is cut, in twips.
+struct Column {
+  double start;
+  double edge;
+};
+
+Column columnOf(const SheetGeometry& geometry, bool left) {
+  return left ? Column{geometry.leftStart, geometry.leftEdge}
+              : Column{geometry.rightStart, geometry.rightEdge};
 }
 
 }  // namespace
@@ -67,14 +71,56 @@ void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX
   printer.PrintAscii(ThisAsciiText);
 }
 
+namespace {
+
+// Prints row `row` of both columns of a sheet side, each cut at its edge.
+bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
+              const PrintFont& font, const SheetGeometry& geometry, int row) {
+  using Form = ReadRows::Form;
+  for (const bool left : {true, false}) {
+    const ReadRows::Row& read = rows.columns[left ? 0 : 1][std::size_t(row)];
+    if (read.form == Form::Blank) continue;
+    const booklet::Entry& entry = *rowOf(left ? side.left : side.right, row);
+    const Column column = columnOf(geometry, left);
+    const double x = column.start / kFac;
+    printer.ClipRight(column.edge);
+    if (read.form == Form::Ascii ||
+        (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
+      PrtAsciiText(printer, entry.text(), x, row, kVertOffset, kFac, font.name, font.size, true);
+    } else if (read.form == Form::Units) {
+      const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(read.units.data()),
+                                                qsizetype(read.units.size()));
+      PrtText(printer, text, x, row, kVertOffset, kFac, font.name, font.size, true);
+    } else {
+      PrtText(printer, printedText(entry), x, row, kVertOffset, kFac, font.name, font.size, true);
+    }
+    if (!printer.errorString().isEmpty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetFrame frameOf(Printer& printer) {
+  return {printer.ScaleWidth(), printer.ScaleHeight(), printer.FoldX()};
+}
+
+SheetGeometry prepareSheets(Printer& printer, const booklet::Binding& binding) {
+  const SheetGeometry geometry = sheetGeometry(frameOf(printer), binding);
+  printer.SetSheetScale(geometry.scale);
+  return geometry;
+}
+
 int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font) {
+  const SheetGeometry geometry = sheetGeometry(frameOf(printer));
   int cut = 0;
   for (int row = 0; row < kRows; ++row) {
-    for (const double column : {kLeftColumn, kRightColumn}) {
-      const booklet::Entry* entry = rowOf(column == kLeftColumn ? side.left : side.right, row);
+    for (const bool left : {true, false}) {
+      const booklet::Entry* entry = rowOf(left ? side.left : side.right, row);
       if (!entry || entry->empty()) continue;
       const double width = printer.TextWidth(printedText(*entry), font.name, font.size, true);
-      if (kFac * column + width > columnEdge(printer, column)) ++cut;
+      const Column column = columnOf(geometry, left);
+      if (column.start + width > column.edge) ++cut;
     }
   }
   return cut;
@@ -106,42 +152,61 @@ void readRows(const SheetSide& side, ReadRows& rows) {
 
 bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
                     const std::function<void(int row)>& beforeRow) {
+  const SheetGeometry geometry = prepareSheets(printer);
   ReadRows rows;
   readRows(side, rows);
-  return printSheetSide(printer, side, rows, font, beforeRow);
-}
-
-bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
-                    const PrintFont& font, const std::function<void(int row)>& beforeRow) {
-  using Form = ReadRows::Form;
   for (int row = 0; row < kRows; ++row) {
     if (beforeRow) beforeRow(row);
-    for (const double column : {kLeftColumn, kRightColumn}) {
-      const bool left = column == kLeftColumn;
-      const ReadRows::Row& read = rows.columns[left ? 0 : 1][std::size_t(row)];
-      if (read.form == Form::Blank) continue;
-      const booklet::Entry& entry = *rowOf(left ? side.left : side.right, row);
-      printer.ClipRight(columnEdge(printer, column));
-      if (read.form == Form::Ascii ||
-          (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
-        PrtAsciiText(printer, entry.text(), column, row, kVertOffset, kFac, font.name, font.size,
-                     true);
-      } else if (read.form == Form::Units) {
-        const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(read.units.data()),
-                                                  qsizetype(read.units.size()));
-        PrtText(printer, text, column, row, kVertOffset, kFac, font.name, font.size, true);
-      } else {
-        PrtText(printer, printedText(entry), column, row, kVertOffset, kFac, font.name, font.size,
-                true);
-      }
-      if (!printer.errorString().isEmpty()) return false;
-    }
+    if (!printRow(printer, side, rows, font, geometry, row)) return false;
   }
   return true;
 }
 
+bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
+                    const PrintFont& font, const SheetGeometry& geometry) {
+  for (int row = 0; row < kRows; ++row) {
+    if (!printRow(printer, side, rows, font, geometry, row)) return false;
+  }
+  return true;
+}
+
+void drawBindingMarks(Printer& printer, const SheetGeometry& geometry,
+                      const booklet::SheetInSignature& sheet, bool front) {
+  // The fold line stays in the margin above the first row and below the last.
+  constexpr double kFoldLine = 200;
+  constexpr double kRowsEnd = 9250;
+  printer.DashedLine(geometry.fold, 0, geometry.fold, kFoldLine);
+  if (geometry.height - kFoldLine > kRowsEnd) {
+    printer.DashedLine(geometry.fold, geometry.height - kFoldLine, geometry.fold, geometry.height);
+  }
+  if (!front || sheet.index != 0) return;
+  // On the folded signature's spine the marks of a stack in order make a diagonal.
+  constexpr double kMarkWidth = 144;
+  constexpr double kMarkHeight = 360;
+  const auto places = static_cast<long long>(std::max(1.0, geometry.height / kMarkHeight));
+  const double top = kMarkHeight * static_cast<double>(sheet.signature % places);
+  printer.FillBox(geometry.fold - kMarkWidth / 2, top, kMarkWidth, kMarkHeight);
+}
+
 bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector<long long>& pages,
-                  const PrintFont& font, const std::function<bool(int, int)>& beforeSide) {
+                  const PrintFont& font, const std::function<bool(int, int)>& beforeSide,
+                  const booklet::Binding& binding) {
+  const SheetGeometry plain = prepareSheets(printer, binding);
+  const auto geometryOf = [&](long long page) {
+    if (binding.creepMm == 0) return plain;
+    return withCreep(plain,
+                     booklet::creepOf(binding, booklet::sheetInSignature(
+                                                   page, book.pageCount(), book.sheetsPerSignature())));
+  };
+  const auto print = [&](long long page, const SheetSide& side, const ReadRows& rows) {
+    const SheetGeometry geometry = geometryOf(page);
+    if (binding.marks) {
+      drawBindingMarks(printer, geometry,
+                       booklet::sheetInSignature(page, book.pageCount(), book.sheetsPerSignature()),
+                       page % 2 == 1);
+    }
+    return printSheetSide(printer, side, rows, font, geometry);
+  };
   bool stopped = false;
   // The sides to come are offered to be read ahead, as far as there is room; a side that
   // found none is read when it is printed.
@@ -160,11 +225,14 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
     if (offered == i) {
       // No room was found for this side: it is read here and now.
       ++offered;
-      if (!printSheetSide(printer, book.sheetSideOf(pages[i]), font)) break;
+      const SheetSide side = book.sheetSideOf(pages[i]);
+      ReadRows rows;
+      readRows(side, rows);
+      if (!print(pages[i], side, rows)) break;
       continue;
     }
     const auto [side, rows] = decoder.take(i);
-    const bool printed = printSheetSide(printer, side, rows, font);
+    const bool printed = print(pages[i], side, rows);
     decoder.release(i);
     if (!printed) break;
   }

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "booklet/binding.h"
 #include "booklet/book.h"
 #include "booklet/entry.h"
+#include "printing/sheet_geometry.h"
 
 namespace printing {
 
@@ -62,24 +64,40 @@ void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX
                   double VertOffset, double Fac, const QString& ThisFont, float ThisSize,
                   bool ThisBold);
 
-// Counts the texts of a sheet side that are wider than their column on this printer: the
-// left column ends where the right one starts, the right one at the printable area's edge.
+// Returns the paper a printer lays sheet sides out on.
+SheetFrame frameOf(Printer& printer);
+
+// Lays the sheet sides of a document out on the printer's paper (sheet_geometry.h) and has
+// the printer draw them at the scale that takes; called before anything is printed.
+SheetGeometry prepareSheets(Printer& printer, const booklet::Binding& binding = {});
+
+// Counts the texts of a sheet side that are wider than their column on this printer: each
+// page's column ends short of the fold by the inner margin, or at the printable area's edge.
 int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font);
 
-// Prints the non-empty rows of both columns of a sheet side, each column cut at its edge.
-// beforeRow(r) runs before row r is printed. Returns false as soon as the printer fails.
+// Lays the sheet side out on the printer's paper, then prints the non-empty rows of both
+// columns, each column cut at its edge. beforeRow(r) runs before row r is printed. Returns
+// false as soon as the printer fails.
 bool printSheetSide(Printer& printer, const SheetSide& side, const PrintFont& font,
                     const std::function<void(int row)>& beforeRow = {});
-// The same for a sheet side whose rows are read already.
+// The same for a sheet side whose rows are read already, on a geometry prepared before.
 bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& rows,
-                    const PrintFont& font, const std::function<void(int row)>& beforeRow = {});
+                    const PrintFont& font, const SheetGeometry& geometry);
+
+// Draws a binder's marks on a sheet side: short dashed fold lines in the top and bottom
+// margins and, on the front of a signature's outermost sheet, a black mark on the fold,
+// one mark lower for each signature, from the top again when they no longer fit.
+void drawBindingMarks(Printer& printer, const SheetGeometry& geometry,
+                      const booklet::SheetInSignature& sheet, bool front);
 
 // Prints the sheet sides of the given pages of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the
 // document ends (done = total), and stops the printing when it returns false. Returns false when
 // the printer failed or the printing was stopped, after abandoning the document.
+// The binding's gutter, creep and marks are drawn as booklet/binding.h says.
 bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector<long long>& pages,
                   const PrintFont& font,
-                  const std::function<bool(int done, int total)>& beforeSide = {});
+                  const std::function<bool(int done, int total)>& beforeSide = {},
+                  const booklet::Binding& binding = {});
 
 }  // namespace printing

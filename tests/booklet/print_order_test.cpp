@@ -89,14 +89,14 @@ struct ChoiceCase {
 TEST(SheetSidesToPrint, ChoosesSheetsInPrintOrderThenSidesThenReverses) {
   using booklet::Sides;
   const ChoiceCase cases[] = {
-      {"every sheet", {Sides::All, false, std::nullopt, 2}, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18}},
-      {"sheets 2 to 3", {Sides::All, false, booklet::SheetRange{2, 3}, 2}, {3, 4, 9, 10}},
-      {"sheet 5 alone", {Sides::All, false, booklet::SheetRange{5, 5}, 2}, {17, 18}},
-      {"fronts of sheets 2 to 4", {Sides::Fronts, false, booklet::SheetRange{2, 4}, 2}, {3, 9, 11}},
+      {"every sheet", {Sides::All, false, std::nullopt, 2, {}}, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18}},
+      {"sheets 2 to 3", {Sides::All, false, booklet::SheetRange{2, 3}, 2, {}}, {3, 4, 9, 10}},
+      {"sheet 5 alone", {Sides::All, false, booklet::SheetRange{5, 5}, 2, {}}, {17, 18}},
+      {"fronts of sheets 2 to 4", {Sides::Fronts, false, booklet::SheetRange{2, 4}, 2, {}}, {3, 9, 11}},
       {"backs of sheets 2 to 4 reversed",
-       {Sides::Backs, true, booklet::SheetRange{2, 4}, 2},
+       {Sides::Backs, true, booklet::SheetRange{2, 4}, 2, {}},
        {12, 10, 4}},
-      {"one booklet, sheet 2", {Sides::All, false, booklet::SheetRange{2, 2}, 0}, {3, 4}},
+      {"one booklet, sheet 2", {Sides::All, false, booklet::SheetRange{2, 2}, 0, {}}, {3, 4}},
   };
   for (const ChoiceCase& row : cases) {
     SCOPED_TRACE(row.name);

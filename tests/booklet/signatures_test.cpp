@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "booklet/binding.h"
 #include "booklet/signatures.h"
 
 namespace booklet {
@@ -97,6 +98,34 @@ TEST(SignatureRule, PairsEveryPageOnceWithinItsSignature) {
       EXPECT_EQ(static_cast<long long>(sides.size()), total / 2);
       EXPECT_EQ(signatures, signatureCount(total, sheets));
     }
+  }
+}
+
+// Sheet k of a signature of n sheets moves creep · k / (n − 1) toward the fold; the four
+// pages of a sheet, both sides, move alike.
+TEST(Creep, EachSheetMovesInProportionToItsPlaceInItsSignature) {
+  const Binding binding{0, 2, false};
+  const struct {
+    const char* name;
+    long long page, total;
+    int sheets;
+    SheetInSignature where;
+    double creep;
+  } cases[] = {
+      {"outermost sheet, front", 1, 84, 20, {0, 0, 20}, 0},
+      {"outermost sheet, last page", 80, 84, 20, {0, 0, 20}, 0},
+      {"tenth sheet, back", 20, 84, 20, {0, 9, 20}, 2.0 * 9 / 19},
+      {"innermost sheet, its partner page", 41, 84, 20, {0, 19, 20}, 2},
+      {"a last signature of one sheet", 82, 84, 20, {1, 0, 1}, 0},
+      {"one booklet", 7, 12, 0, {0, 2, 3}, 2},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const SheetInSignature where = sheetInSignature(row.page, row.total, row.sheets);
+    EXPECT_EQ(where.signature, row.where.signature);
+    EXPECT_EQ(where.index, row.where.index);
+    EXPECT_EQ(where.sheets, row.where.sheets);
+    EXPECT_DOUBLE_EQ(creepOf(binding, where), row.creep);
   }
 }
 

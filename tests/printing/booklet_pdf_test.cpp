@@ -19,6 +19,7 @@
 
 #include "booklet/signatures.h"
 #include "tests/support/books.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
@@ -30,63 +31,10 @@ ProcessResult run(const QString& program, const QStringList& args) {
   return testsupport::runProcess(program, args);
 }
 
-// One word of `pdftotext -bbox`, in points from the page's top-left corner.
-struct Word {
-  int page;
-  double x, y;
-  QString text;
-  double right = 0;
-};
-
-struct PdfText {
-  double pageWidth = 0, pageHeight = 0;
-  QList<Word> words;
-
-  QList<Word> on(int page) const {
-    QList<Word> found;
-    for (const Word& word : words) {
-      if (word.page == page) found << word;
-    }
-    return found;
-  }
-};
-
-PdfText readPdf(const QString& path) {
-  PdfText pdf;
-  const QString html = run("pdftotext", {"-bbox", path, "-"}).out;
-  static const QRegularExpression pageTag(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
-  static const QRegularExpression wordTag(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-  int page = 0;
-  for (const QString& line : html.split('\n')) {
-    if (const auto match = pageTag.match(line); match.hasMatch()) {
-      ++page;
-      pdf.pageWidth = match.captured(1).toDouble();
-      pdf.pageHeight = match.captured(2).toDouble();
-    } else if (const auto word = wordTag.match(line); word.hasMatch()) {
-      pdf.words << Word{page, word.captured(1).toDouble(), word.captured(2).toDouble(),
-                        word.captured(4), word.captured(3).toDouble()};
-    }
-  }
-  return pdf;
-}
-
-// The page numbers of the "Page  N" headers on one PDF page, left column first.
-QStringList headersOn(const PdfText& pdf, int page) {
-  const QList<Word> words = pdf.on(page);
-  QMap<double, QString> headers;  // by x
-  for (const Word& page : words) {
-    if (page.text != "Page") continue;
-    const Word* number = nullptr;
-    for (const Word& word : words) {
-      if (std::abs(word.y - page.y) < 1 && word.x > page.x && (!number || word.x < number->x)) {
-        number = &word;
-      }
-    }
-    if (number) headers.insert(page.x, number->text);
-  }
-  return headers.values();
-}
+using testsupport::PdfText;
+using testsupport::Word;
+using testsupport::headersOn;
+using testsupport::readPdf;
 
 class BookletPdf : public testing::Test {
  protected:
@@ -162,9 +110,9 @@ TEST_F(BookletPdf, TextIsInCourierNewOrItsMetricTwin) {
       << names[0].toStdString();
 }
 
-TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutAtTheNextColumn) {
-  // Page 2 prints on the left of the second sheet side; its wide line must stop where the
-  // right column begins, and the right column's row is empty there.
+TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutShortOfTheFold) {
+  // Page 2 prints on the left of the second sheet side; its wide line must stop as far short
+  // of the fold as the right column begins past it, and nothing shows between.
   const ProcessResult result =
       run(FOLIORA_PRINT_PATH,
           {book("x\n#NP\n" + std::string(120, 'W') + "\n"), "--pdf", path("out.pdf")});
@@ -185,9 +133,10 @@ TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutAtTheNextColumn) {
     return dark;
   };
   const double margin = 18, rowTop = margin + 12.5 * 3, rowBottom = rowTop + 11;
-  const double rightColumn = margin + 437.5;
-  EXPECT_GT(darkIn(rightColumn - 20, rightColumn - 1, rowTop, rowBottom), 0);
-  EXPECT_EQ(darkIn(rightColumn + 1, image.width() / 2.0, rowTop, rowBottom), 0);
+  const double fold = image.width() / 4.0, rightColumn = margin + 437.5;
+  const double leftEdge = fold - (rightColumn - fold);
+  EXPECT_GT(darkIn(leftEdge - 20, leftEdge - 1, rowTop, rowBottom), 0);
+  EXPECT_EQ(darkIn(leftEdge + 1, image.width() / 2.0, rowTop, rowBottom), 0);
 }
 
 TEST_F(BookletPdf, FallbackGlyphsAndTabsPassEveryReadersCheck) {

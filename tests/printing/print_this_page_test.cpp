@@ -88,11 +88,12 @@ TEST_F(PrintThisPage, PrinterFaultAbandonsTheDocument) {
 }
 
 TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
-  // At 99 twips a character, 86 pass the left column (8500 twips) and 68 the right one
+  // At 99 twips a character, 65 pass the left column (250 to 6650 twips: it ends as far
+  // short of the fold at 7700 as the right one starts past it) and 68 the right one
   // (15400 − 8750); page 1 prints on the right, page 2 on the left.
-  const QString rightWide(68, 'r'), leftWide(86, 'w');
+  const QString rightWide(68, 'r'), leftWide(65, 'w');
   loadBook(rightWide.toStdString() + "\n" + std::string(67, 'k') + "\n#NP\n" +
-           leftWide.toStdString() + "\n" + std::string(85, 'v') + "\n");
+           leftWide.toStdString() + "\n" + std::string(64, 'v') + "\n");
   for (const char* page : {"1", "2"}) {
     typePage(page);
     menuEntry("mnuPrintPages")->trigger();
@@ -101,8 +102,8 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
   for (const auto& question : dialogs.questions) {
     EXPECT_EQ(question.text, "1 line is wider than its column and will be cut at its edge.");
   }
-  // Every text is printed, the left column's cut at the right column, the right one's at
-  // the edge of the printable area.
+  // Every text is printed, the left column's cut short of the fold, the right one's at the
+  // edge of the printable area.
   QStringList prints;
   for (const QString& operation : printed->log) {
     if (operation.startsWith("Print ")) prints << operation;
@@ -113,7 +114,7 @@ TEST_F(PrintThisPage, LinesWiderThanTheirColumnAreCountedAndCut) {
     op = printed->log.indexOf(prints[i], op);
     const bool left = printed->log[op - 2] == "CurrentX 250";
     leftPrints += left;
-    EXPECT_EQ(printed->clipsOfPrints[i], left ? 8750 : 15400) << prints[i].toStdString();
+    EXPECT_EQ(printed->clipsOfPrints[i], left ? 6650 : 15400) << prints[i].toStdString();
     ++op;
   }
   EXPECT_GT(leftPrints, 0);

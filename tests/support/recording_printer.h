@@ -48,7 +48,19 @@ class RecordingPrinter : public printing::Printer {
   double TextWidth(const QString& text, const QString&, double, bool) override {
     return kCharWidth * text.size();
   }
+  // A printable area of 15400 by 11520 twips, its fold in the middle.
   double ScaleWidth() override { return 15400; }
+  double ScaleHeight() override { return 11520; }
+  double FoldX() override { return 7700; }
+  void SetSheetScale(double scale) override {
+    if (scale != 1) log(QStringLiteral("SheetScale %1").arg(scale));
+  }
+  void DashedLine(double x1, double y1, double x2, double y2) override {
+    log(QStringLiteral("DashedLine %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2));
+  }
+  void FillBox(double x, double y, double width, double height) override {
+    log(QStringLiteral("FillBox %1 %2 %3 %4").arg(x).arg(y).arg(width).arg(height));
+  }
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }
 
