@@ -180,11 +180,14 @@ void drawBindingMarks(Printer& printer, const SheetGeometry& geometry,
     printer.DashedLine(geometry.fold, geometry.height - kFoldLine, geometry.fold, geometry.height);
   }
   if (!front || sheet.index != 0) return;
-  // On the folded signature's spine the marks of a stack in order make a diagonal.
+  // On the folded signature's spine the marks of a stack in order make a diagonal; they
+  // start below the fold line, at the first row.
   constexpr double kMarkWidth = 144;
   constexpr double kMarkHeight = 360;
-  const auto places = static_cast<long long>(std::max(1.0, geometry.height / kMarkHeight));
-  const double top = kMarkHeight * static_cast<double>(sheet.signature % places);
+  constexpr double kFirstRow = 250;
+  const auto places =
+      static_cast<long long>(std::max(1.0, (geometry.height - kFirstRow) / kMarkHeight));
+  const double top = kFirstRow + kMarkHeight * static_cast<double>(sheet.signature % places);
   printer.FillBox(geometry.fold - kMarkWidth / 2, top, kMarkWidth, kMarkHeight);
 }
 

@@ -174,20 +174,25 @@ TEST_F(SheetFold, AGutterOrCreepTooLargeIsRefusedNamingTheLargestThatFits) {
 TEST(SheetMarks, FoldLinesOnEverySideAndAStepOfCollatingMarks) {
   testsupport::TempDir dir;
   booklet::Book book;
-  ASSERT_FALSE(book.loadBook(dir.write("book.txt", testsupport::numberedLines(300))));
-  book.setSheetsPerSignature(1);  // twelve pages: three signatures of one sheet
-  ASSERT_EQ(book.pageCount(), 12);
+  // 4352 lines fill 128 pages: 132 in all, 33 signatures of one sheet.
+  ASSERT_FALSE(book.loadBook(dir.write("book.txt", testsupport::numberedLines(4352))));
+  book.setSheetsPerSignature(1);
+  ASSERT_EQ(book.pageCount(), 132);
   auto record = std::make_shared<testsupport::PrintRecord>();
   testsupport::RecordingPrinter printer(record);
   const std::vector<long long> pages =
-      booklet::sheetSideOrder(12, booklet::Sides::All, false, 1);
+      booklet::sheetSideOrder(132, booklet::Sides::All, false, 1);
   ASSERT_TRUE(printing::printBooklet(printer, book, pages, {}, {}, {0, 0, true}));
-  // The recording printer's fold stands at 7700 twips; its paper is 11520 twips tall.
-  EXPECT_EQ(record->log.filter("FillBox"),
-            QStringList({"FillBox 7628 0 144 360", "FillBox 7628 360 144 360",
-                         "FillBox 7628 720 144 360"}));
-  EXPECT_EQ(record->log.filter("DashedLine 7700 0 7700 200").size(), 6);
-  EXPECT_EQ(record->log.filter("DashedLine 7700 11320 7700 11520").size(), 6);
+  // The recording printer's fold stands at 7700 twips; its paper is 11520 twips tall, room
+  // for 31 marks below the first row's top.
+  const QStringList marks = record->log.filter("FillBox");
+  ASSERT_EQ(marks.size(), 33);
+  EXPECT_EQ(marks.mid(0, 3), QStringList({"FillBox 7628 250 144 360", "FillBox 7628 610 144 360",
+                                          "FillBox 7628 970 144 360"}));
+  EXPECT_EQ(marks[30], "FillBox 7628 11050 144 360");
+  EXPECT_EQ(marks[31], "FillBox 7628 250 144 360");  // from the top again
+  EXPECT_EQ(record->log.filter("DashedLine 7700 0 7700 200").size(), 66);
+  EXPECT_EQ(record->log.filter("DashedLine 7700 11320 7700 11520").size(), 66);
 }
 
 }  // namespace
