@@ -57,6 +57,15 @@ shoot_booklet_window() {
   xdotool type 2
   xdotool key Tab
   shoot '^Print Booklet$' "booklet-window-signatures$1.png"
+  [ -n "$1" ] && return
+  # A gutter, creep and the binder's marks: the next three fields.
+  xdotool key ctrl+a
+  xdotool type 3
+  xdotool key Tab ctrl+a
+  xdotool type 2
+  xdotool key Tab space
+  shoot '^Print Booklet$' "booklet-window-marks.png"
+  xdotool key Tab
 }
 
 # Books in a folder that names nothing of the machine the pictures were taken on.
