@@ -1,6 +1,7 @@
 #include "printing/sheet_printing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "booklet/book.h"
 #include "printing/printer.h"
@@ -212,8 +213,12 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
   };
   bool stopped = false;
   // The sides to come are offered to be read ahead, as far as there is room; a side that
-  // found none is read when it is printed.
-  SheetSideDecoder decoder;
+  // found none is read when it is printed. A document of a few sides, such as the preview's
+  // sheet, is read by this thread alone: a thread that runs only on an idle core could hold
+  // it up for as long as the machine is busy.
+  constexpr std::size_t kFewestReadAhead = 16;
+  std::optional<SheetSideDecoder> decoder;
+  if (pages.size() >= kFewestReadAhead) decoder.emplace();
   std::size_t offered = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (beforeSide && !beforeSide(int(i), int(pages.size()))) {
@@ -221,8 +226,8 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
       break;
     }
     if (i > 0 && !printer.NewPage()) break;
-    while (offered < pages.size() && decoder.hasRoom(offered)) {
-      decoder.offer(offered, book.sheetSideOf(pages[offered]));
+    while (decoder && offered < pages.size() && decoder->hasRoom(offered)) {
+      decoder->offer(offered, book.sheetSideOf(pages[offered]));
       ++offered;
     }
     if (offered == i) {
@@ -234,9 +239,9 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
       if (!print(pages[i], side, rows)) break;
       continue;
     }
-    const auto [side, rows] = decoder.take(i);
+    const auto [side, rows] = decoder->take(i);
     const bool printed = print(pages[i], side, rows);
-    decoder.release(i);
+    decoder->release(i);
     if (!printed) break;
   }
   // Once more before the document is handed over, which cannot be taken back.
