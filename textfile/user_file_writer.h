@@ -1,8 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "textfile/file_descriptor.h"
+#include "textfile/file_write.h"
+#include "textfile/write_place.h"
+
+struct stat;
 
 namespace textfile {
 
@@ -76,37 +83,17 @@ class UserFileWriter {
   const std::string& notice() const { return notice_; }
 
  private:
-  enum class Way { Closed, Replace, InPlace, Stream };
-
   bool fail(const std::string& reason);
-  bool failWithErrno();
   // How one look at the target ended: ready to write, refused, or to be looked at again.
   enum class Opened { Ready, Refused, Again };
   Opened openChecked(const std::string& path);
-  bool openReplacing(int mode, int groupToKeep, int attributesFrom);
-  bool openInPlace();
-  bool openStream();
-  bool makeBackup(int mode);
-  void noticeEarlierBackups(unsigned long long device, unsigned long long inode);
-  bool commitReplacing();
-  std::optional<std::string> putOldBytesBack();
-  void closeAll();
+  Opened openRegular(const struct stat& file);
+  bool opened(OpenedWrite way);
 
-  Way way_ = Way::Closed;
-  std::string named_;   // how messages name it: the path in quotes, or what the caller said
-  std::string target_;  // the file itself, links resolved
-  bool newTarget_ = false;
-  bool unnamed_ = false;  // the new file has no name yet
-  std::string temporaryPath_;
-  std::string backupPath_;
-  int fd_ = -1;
-  int lockFd_ = -1;
-  int backupFd_ = -1;
-  bool ownsFd_ = true;
-  long long oldSize_ = 0;
-  long long written_ = 0;
-  bool touched_ = false;           // a file written in place has changed since open()
-  long long overwrittenUpTo_ = 0;  // the end of the old bytes it may have lost
+  std::string named_;  // how messages name it: the path in quotes, or what the caller said
+  WritePlace place_;
+  FileDescriptor lock_;  // the target, held open for its lock while it is written
+  std::unique_ptr<FileWrite> way_;
   std::string failure_;
   std::string notice_;
 };
