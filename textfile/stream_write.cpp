@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,8 +46,9 @@ class PipeSignalHeld {
 OpenedWrite StreamWrite::open(const WritePlace& place) {
   // Without O_NONBLOCK, opening a FIFO that no one reads would wait for a reader forever.
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // Opened through the node found, so that what is written is what was checked.
   FileDescriptor fd(
-      place.name.empty()
+      place.name.empty() || file_calls::unnamedFilesWork()
           ? ::open(("/proc/self/fd/" + std::to_string(place.node.get())).c_str(), kFlags)
           : ::openat(place.folder.get(), place.name.c_str(), kFlags | O_NOFOLLOW));
   if (!fd) {
@@ -56,6 +58,8 @@ OpenedWrite StreamWrite::open(const WritePlace& place) {
     }
     return std::strerror(errno);
   }
+  // A document's bytes would garble a terminal (/dev/tty, or /dev/stdout on one).
+  if (::isatty(fd.get())) return "it is a terminal";
   // Once open, writes wait for a slow reader as any write does.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
