@@ -1,5 +1,6 @@
 #include "textfile/file_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +94,11 @@ FileDescriptor unnamedFileIn(int folder, int mode) {
     errno = EOPNOTSUPP;
     return FileDescriptor();
   }
-  return FileDescriptor(
+  FileDescriptor fd(
       ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode)));
+  // No other run can reach it before it is named: the lock cannot be held by another.
+  if (fd) ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  return fd;
 }
 
 std::string nameUnnamedFile(int fd, int folder, std::string_view prefix) {
@@ -117,10 +122,76 @@ FileDescriptor lockedTemporaryIn(int folder, int mode, std::string& name) {
                                static_cast<mode_t>(mode)));
     if (!fd && errno == EEXIST) continue;
     if (!fd) break;
-    return fd;
+    // Between the making and the lock, another run may have taken it for a leftover.
+    struct stat made {};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &made) == 0 &&
+        made.st_nlink > 0) {
+      return fd;
+    }
+    ::unlinkat(folder, name.c_str(), 0);
   }
   name.clear();
   return FileDescriptor();
+}
+
+std::string renameToFreeName(int folder, const std::string& from, std::string_view prefix) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = randomName(prefix);
+    if (::renameat2(folder, from.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+      return name;
+    }
+    if (errno == EINVAL) {
+      // A file system that cannot rename without replacing: a second name, then the first goes.
+      if (::linkat(folder, from.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, from.c_str(), 0);
+        return name;
+      }
+    }
+    if (errno != EEXIST) return "";
+  }
+  errno = EEXIST;
+  return "";
+}
+
+namespace {
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kRandomLetters || !name.starts_with(kTemporaryPrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<long>(kTemporaryPrefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+void removeLeftovers(int folder) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (!isTemporaryName(name)) continue;
+    struct stat seen {};
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != ::geteuid() || seen.st_nlink != 1) {
+      continue;
+    }
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    FileDescriptor file(::openat(folder, name, O_RDONLY | kFlags));
+    if (!file) file.reset(::openat(folder, name, O_WRONLY | kFlags));
+    struct stat locked {};
+    // Locked by us, it is no run's: no run writes it now, nor will.
+    if (file && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file.get(), &locked) == 0 &&
+        locked.st_dev == seen.st_dev && locked.st_ino == seen.st_ino) {
+      ::unlinkat(folder, name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 namespace {
@@ -172,10 +243,9 @@ bool copyExtendedAttributes(int from, int to) {
   return true;
 }
 
-int newFileMode() {
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return 0666 & ~static_cast<int>(mask);
+bool dropAccessList(int fd) {
+  return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+         errno == ENOTSUP;
 }
 
 }  // namespace textfile::file_calls

@@ -41,25 +41,36 @@ std::string randomName(std::string_view prefix);
 // Whether a file without a name can be made and later named through /proc/self/fd.
 bool unnamedFilesWork();
 
-// Makes a file without a name in the folder, open for reading and writing; -1 with errno set
-// where the file system cannot.
+// Every file the writer makes is locked by its run until it is closed, so that a later run
+// can tell a leftover of a killed run from a file being written (see removeLeftovers()).
+
+// Makes a file without a name in the folder, open for reading and writing and locked; -1 with
+// errno set where the file system cannot.
 FileDescriptor unnamedFileIn(int folder, int mode);
 
 // Gives an unnamed file a free name of the prefix's pattern in the folder; returns the name,
 // or an empty string with errno set.
 std::string nameUnnamedFile(int fd, int folder, std::string_view prefix);
 
-// Makes a named file of the writer's temporary pattern in the folder, locked by this run until
-// it is closed, so that a later run can tell a leftover from a file being written. name learns
-// its name; -1 with errno set on failure.
+// Makes a named file of the writer's temporary pattern in the folder, open and locked; name
+// learns its name; -1 with errno set on failure.
 FileDescriptor lockedTemporaryIn(int folder, int mode, std::string& name);
+
+// Renames a file of the folder to a free name of the prefix's pattern, never over another
+// file; returns the new name, or an empty string with errno set.
+std::string renameToFreeName(int folder, const std::string& from, std::string_view prefix);
+
+// Removes what killed runs of this user left in the folder under the temporary pattern: a file
+// the user owns, with one name, that no run holds locked.
+void removeLeftovers(int folder);
 
 // Gives the file every extended attribute of the file from, its access control list among
 // them; false when one cannot be given. A file system without extended attributes has none
 // to give.
 bool copyExtendedAttributes(int from, int to);
 
-// The mode a new file gets: readable and writable by all, less the process's mask.
-int newFileMode();
+// Takes off a file the access control list it took from its folder's default, so that its
+// mode alone says who may open it; false when it stays.
+bool dropAccessList(int fd);
 
 }  // namespace textfile::file_calls

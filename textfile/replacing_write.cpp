@@ -17,24 +17,31 @@ using namespace file_calls;
 OpenedWrite ReplacingWrite::open(const WritePlace& place, const OldFile* old) {
   const int folder = place.folder.get();
   std::string temporaryName;
-  FileDescriptor file = unnamedFileIn(folder, 0600);
+  // A new file gets the mode and access list that any program's new file gets there (the
+  // folder's default list, else the process's mask); one that replaces a file starts closed
+  // and takes the old one's.
+  const int createMode = old ? 0600 : 0666;
+  FileDescriptor file = unnamedFileIn(folder, createMode);
   if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // Where a file cannot be made without a name, it gets a temporary one.
-    file = lockedTemporaryIn(folder, 0600, temporaryName);
+    file = lockedTemporaryIn(folder, createMode, temporaryName);
   }
   if (!file) return std::strerror(errno);
   auto write = std::make_unique<ReplacingWrite>(place, std::move(file), temporaryName, !old);
+  if (!old) return write;
   const int fd = write->file_.get();
-  const int mode = old ? old->mode : newFileMode();
   struct stat made {};
   const bool groupKept =
-      !old || (::fstat(fd, &made) == 0 &&
-               (made.st_gid == static_cast<gid_t>(old->group) ||
-                ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(old->group)) == 0));
+      ::fstat(fd, &made) == 0 &&
+      (made.st_gid == static_cast<gid_t>(old->group) ||
+       ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(old->group)) == 0);
   if (!groupKept) return std::strerror(EPERM);
-  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return std::strerror(errno);
+  // The list inherited from the folder's default goes: the old file's alone stays, or none.
+  if (!dropAccessList(fd) || ::fchmod(fd, static_cast<mode_t>(old->mode)) != 0) {
+    return std::strerror(errno);
+  }
   // After the mode: an access control list sets the group bits of the mode itself.
-  if (old && !copyExtendedAttributes(old->attributesFrom, fd)) {
+  if (!copyExtendedAttributes(old->attributesFrom, fd)) {
     return "its extended attributes could not be kept";
   }
   return write;

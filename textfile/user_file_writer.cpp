@@ -70,6 +70,7 @@ UserFileWriter::Opened UserFileWriter::openChecked(const std::string& path) {
   auto found = findWritePlace(path);
   if (auto* reason = std::get_if<std::string>(&found)) return outcome(fail(*reason));
   place_ = std::move(std::get<WritePlace>(found));
+  if (!place_.name.empty()) file_calls::removeLeftovers(place_.folder.get());
   if (!place_.node) return outcome(opened(ReplacingWrite::open(place_, nullptr)));
 
   struct stat file {};

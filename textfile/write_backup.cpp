@@ -65,16 +65,14 @@ FileDescriptor openStateFolder(std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Makes a file of the pattern prefix + random letters in the folder, open to its owner alone;
-// name learns its name.
-FileDescriptor newNamedFile(int folder, const std::string& prefix, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = randomName(prefix);
-    FileDescriptor fd(::openat(folder, name.c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd || errno != EEXIST) return fd;
-  }
-  return FileDescriptor();
+// Makes the backup's file in the folder: without a name where the file system can, so that
+// it takes its name only once it is whole; else under a temporary name. temporaryName learns
+// that name.
+FileDescriptor newBackupFile(int folder, std::string& temporaryName) {
+  temporaryName.clear();
+  FileDescriptor fd = unnamedFileIn(folder, 0600);
+  if (fd || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  return lockedTemporaryIn(folder, 0600, temporaryName);
 }
 
 bool mayNotAddFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -85,26 +83,37 @@ WriteFailure WriteBackup::make(const WritePlace& place, int file, long long size
                                bool inStateFolder) {
   struct stat old {};
   if (::fstat(file, &old) != 0) return std::strerror(errno);
-  const std::string prefix = backupPrefixFor(old.st_dev, old.st_ino);
   const auto keptAside = [](int error) {
     return std::string("the old content could not be kept aside: ") + std::strerror(error);
   };
   std::string folderPath = place.folderPath;
+  std::string temporaryName;
   if (!inStateFolder) {
     folder_.reset(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
-    if (folder_) file_ = newNamedFile(folder_.get(), prefix, name_);
+    if (folder_) file_ = newBackupFile(folder_.get(), temporaryName);
   }
   if (!file_ && (inStateFolder || mayNotAddFiles(errno))) {
     folder_ = openStateFolder(folderPath);
-    if (folder_) file_ = newNamedFile(folder_.get(), prefix, name_);
+    if (folder_) file_ = newBackupFile(folder_.get(), temporaryName);
   }
   if (!file_) return keptAside(errno);
-  path_ = inFolder(folderPath, name_);
-  // No wider open than the file it keeps.
+  // Removed with the backup if anything below fails.
+  name_ = temporaryName;
+  // No wider open than the file it keeps, whatever the folder's default access list says.
   int error = ::fchmod(file_.get(), static_cast<mode_t>(mode & 0600)) == 0 ? 0 : errno;
+  if (!error && !dropAccessList(file_.get())) error = errno;
   if (!error) error = copyBytes(file, file_.get(), size);
   if (!error && ::fsync(file_.get()) != 0) error = errno;
   if (error) return keptAside(error);
+  reachWriteStage(WriteStage::BackupWritten);
+  // Named only now that it is whole and synced: a named backup always holds all the old bytes.
+  const std::string prefix = backupPrefixFor(old.st_dev, old.st_ino);
+  const std::string named = temporaryName.empty()
+                                ? nameUnnamedFile(file_.get(), folder_.get(), prefix)
+                                : renameToFreeName(folder_.get(), temporaryName, prefix);
+  if (named.empty()) return keptAside(errno);
+  name_ = named;
+  path_ = inFolder(folderPath, name_);
   syncFolder(folder_.get());
   reachWriteStage(WriteStage::BackupNamed);
   return std::nullopt;
@@ -114,24 +123,45 @@ WriteBackup::~WriteBackup() {
   if (!kept_ && !name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
+namespace {
+
+// A backup this user's run made: a file of its own, with no other name, open to no one else.
+// One that another user put under the pattern is never offered.
+bool isOwnBackup(int folder, const char* name) {
+  struct stat backup {};
+  return ::fstatat(folder, name, &backup, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(backup.st_mode) &&
+         backup.st_uid == ::geteuid() && backup.st_nlink == 1 && (backup.st_mode & 077) == 0;
+}
+
+std::optional<std::string> backupIn(int folder, const std::string& folderPath,
+                                    const std::string& prefix) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::string_view(entry->d_name).starts_with(prefix) && isOwnBackup(folder, entry->d_name)) {
+      found = inFolder(folderPath, entry->d_name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
 std::optional<std::string> findEarlierBackup(const WritePlace& place, unsigned long long device,
                                              unsigned long long inode) {
   const std::string prefix = backupPrefixFor(device, inode);
-  for (const std::string& folder : {place.folderPath, stateFolder()}) {
-    if (folder.empty()) continue;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) continue;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (std::string_view(entry->d_name).starts_with(prefix)) {
-        found = inFolder(folder, entry->d_name);
-        break;
-      }
-    }
-    ::closedir(dir);
-    if (found) return found;
-  }
-  return std::nullopt;
+  if (auto found = backupIn(place.folder.get(), place.folderPath, prefix)) return found;
+  const std::string state = stateFolder();
+  if (state.empty()) return std::nullopt;
+  const FileDescriptor folder(::open(state.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return folder ? backupIn(folder.get(), state, prefix) : std::nullopt;
 }
 
 }  // namespace textfile

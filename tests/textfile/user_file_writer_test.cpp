@@ -478,6 +478,29 @@ TEST_F(UserFileWriting, ReplacedFileKeepsItsExtendedAttributesAndAccessList) {
   EXPECT_EQ(attributesOf(path), attributes);
 }
 
+TEST_F(UserFileWriting, ReplacedFileTakesNoAccessListFromItsFolderButANewFileDoes) {
+  const std::string own = oldFile(dir_.path(), 0640);
+  const std::string acl = aclGrantingNobodyWrite();
+  if (setxattr(dir_.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temp folder's file system takes no access lists: "
+                 << std::strerror(errno);
+  }
+  const auto before = stateOf(own);
+
+  EXPECT_EQ(writeUserFile(own, kNew), std::nullopt);
+  const std::string made = (dir_.path() / "new.pdf").string();
+  EXPECT_EQ(writeUserFile(made, kNew), std::nullopt);
+
+  const auto after = stateOf(own);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->inode, before->inode) << "replaced by a new file";
+  EXPECT_EQ(after->mode, before->mode);
+  EXPECT_TRUE(attributesOf(own).empty()) << "no one gains access through the folder's default";
+  const auto inherited = attributesOf(made);
+  ASSERT_EQ(inherited.size(), 1u);
+  EXPECT_EQ(inherited.front().first, "system.posix_acl_access");
+}
+
 // Where the old content stays when a write is killed halfway, as a crash or power cut ends it.
 enum class Kept { InTheOldFile, NowhereAsThereWasNone, InABackupBeside, InTheStateFolder };
 
