@@ -120,6 +120,11 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
     notice_ = "An earlier write of " + named_ +
               " was cut off; the content it replaced is kept in \"" + *backup + "\"";
   }
+  // A folder whose names cannot be removed or replaced would take the new file and then
+  // refuse the rename, and keep both: the file is written in place, its backup kept where it
+  // can be removed.
+  const bool folderKeepsNames = folderFlags() & (FS_APPEND_FL | FS_IMMUTABLE_FL);
+  if (folderKeepsNames) return outcome(opened(InPlaceWrite::open(place_, file, true)));
   if (ownedByWriter && file.st_nlink == 1) {
     const ReplacingWrite::OldFile old{static_cast<int>(file.st_mode & 07777),
                                       static_cast<int>(file.st_gid), lock_.get()};
@@ -129,6 +134,13 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
   // attributes, or the folder takes no new file: the bytes go into the file itself.
   failure_.clear();
   return outcome(opened(InPlaceWrite::open(place_, file, false)));
+}
+
+int UserFileWriter::folderFlags() const {
+  const FileDescriptor folder(::openat(place_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  if (!folder || ::ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  return flags;
 }
 
 bool UserFileWriter::write(std::string_view bytes) {

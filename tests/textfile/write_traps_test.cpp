@@ -1,6 +1,8 @@
 // What a write does with another user's traps in a shared folder and with the last faults of
 // a write: one row per case, each run as the superuser and as an ordinary user where it can.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,7 @@ namespace {
 constexpr uid_t kFolderOwner = 65533;
 
 // What a row needs of the machine to be set up.
-enum class Needs { Nothing, Root };
+enum class Needs { Nothing, Root, RootAndFileFlags };
 
 // The two sides of a row: who writes, and the other user who set the trap.
 struct Sides {
@@ -90,13 +92,57 @@ void expectBytes(const fs::path& path, const std::string& bytes) {
 
 class WriteTraps : public testing::TestWithParam<std::tuple<TrapCase, bool>> {
  protected:
+  // A folder made append-only must lose that before it can go.
+  ~WriteTraps() override {
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+      int none = 0;
+      if (fd >= 0 && entry.is_directory()) ioctl(fd, FS_IOC_SETFLAGS, &none);
+      if (fd >= 0) close(fd);
+    }
+  }
+
   testsupport::TempDir dir_;
 };
+
+// Whether folders in dir can be given flags (ext4 can, tmpfs cannot).
+bool folderFlagsWork(const fs::path& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  const bool works = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return works;
+}
+
+// A folder of the writer's own that takes new names but never loses one (chattr +a), and a
+// state folder of the writer's own for the backup.
+fs::path appendOnlyFolder(const fs::path& dir, const Sides& sides, WriteRun& run) {
+  const fs::path keeps = dir / "keeps";
+  const fs::path state = dir / "state";
+  fs::create_directory(keeps);
+  fs::create_directory(state);
+  if (chown(keeps.c_str(), sides.writer, sides.writer) != 0 ||
+      chown(state.c_str(), sides.writer, sides.writer) != 0) {
+    ADD_FAILURE() << std::strerror(errno);
+  }
+  run.environment = {{"XDG_STATE_HOME", state.string()}};
+  return keeps;
+}
+
+void makeAppendOnly(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = FS_APPEND_FL;
+  if (fd < 0 || ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) ADD_FAILURE() << std::strerror(errno);
+  if (fd >= 0) close(fd);
+}
 
 TEST_P(WriteTraps, EndAsTheRuleSays) {
   const auto& [row, asNobody] = GetParam();
   if (row.needs == Needs::Root && !runningAsRoot()) {
     GTEST_SKIP() << "needs root to give files to other users and to write as one";
+  }
+  if (row.needs == Needs::RootAndFileFlags && !folderFlagsWork(dir_.path())) {
+    GTEST_SKIP() << "the temp folder's file system has no append-only flag (ext4 has)";
   }
   const Sides sides = asNobody ? Sides{kNobody, 0} : Sides{0, kNobody};
   if (asNobody && !runningAsRoot()) GTEST_SKIP() << "needs root to write as another user";
@@ -200,7 +246,32 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& dir, const Sides& sides, WriteRun&) {
                        return put(sharedFolder(dir, 0777) / "x.pdf", kOld, 0666, sides.other);
                      },
-                     "", [](const fs::path& dir) { expectBytes(dir / "shared/x.pdf", kNew); }}),
+                     "", [](const fs::path& dir) { expectBytes(dir / "shared/x.pdf", kNew); }},
+            TrapCase{"own_file_in_an_append_only_folder_written_in_place_leaving_nothing",
+                     Needs::RootAndFileFlags,
+                     [](const fs::path& dir, const Sides& sides, WriteRun& run) {
+                       const fs::path keeps = appendOnlyFolder(dir, sides, run);
+                       const std::string path = put(keeps / "x.pdf", kOld, 0644, sides.writer);
+                       makeAppendOnly(keeps);
+                       return path;
+                     },
+                     "",
+                     [](const fs::path& dir) {
+                       expectBytes(dir / "keeps/x.pdf", kNew);
+                       EXPECT_EQ(namesIn(dir / "keeps"), std::vector<std::string>{"x.pdf"});
+                       EXPECT_TRUE(namesIn(dir / "state/foliora").empty()) << "backup removed";
+                     }},
+            TrapCase{"new_file_in_an_append_only_folder_written", Needs::RootAndFileFlags,
+                     [](const fs::path& dir, const Sides& sides, WriteRun& run) {
+                       const fs::path keeps = appendOnlyFolder(dir, sides, run);
+                       makeAppendOnly(keeps);
+                       return (keeps / "x.pdf").string();
+                     },
+                     "",
+                     [](const fs::path& dir) {
+                       expectBytes(dir / "keeps/x.pdf", kNew);
+                       EXPECT_EQ(namesIn(dir / "keeps"), std::vector<std::string>{"x.pdf"});
+                     }}),
         testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) +
