@@ -18,6 +18,17 @@
 #include "textfile/write_backup.h"
 
 namespace textfile {
+namespace {
+
+std::string earlierWriteNotice(const std::string& named, const WritePlace& place,
+                               const struct stat& file) {
+  const auto backup = findEarlierBackup(place, file.st_dev, file.st_ino);
+  if (!backup) return "";
+  return "An earlier write of " + named + " was cut off; the content it replaced is kept in \"" +
+         *backup + "\"";
+}
+
+}  // namespace
 
 UserFileWriter::~UserFileWriter() { abandon(); }
 
@@ -116,10 +127,7 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
   }
   if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return outcome(fail(std::strerror(errno)));
 
-  if (const auto backup = findEarlierBackup(place_, file.st_dev, file.st_ino)) {
-    notice_ = "An earlier write of " + named_ +
-              " was cut off; the content it replaced is kept in \"" + *backup + "\"";
-  }
+  notice_ = earlierWriteNotice(named_, place_, file);
   // A folder whose names cannot be removed or replaced would take the new file and then
   // refuse the rename, and keep both: the file is written in place, its backup kept where it
   // can be removed.
@@ -186,6 +194,16 @@ void UserFileWriter::abandon() {
   way_.reset();
   lock_.reset();  // and with it the lock
   place_ = WritePlace();
+}
+
+std::string interruptedWriteNotice(const std::string& path) {
+  auto found = findWritePlace(path);
+  const auto* place = std::get_if<WritePlace>(&found);
+  struct stat file {};
+  if (!place || !place->node || ::fstat(place->node.get(), &file) != 0 || !S_ISREG(file.st_mode)) {
+    return "";
+  }
+  return earlierWriteNotice("\"" + path + "\"", *place, file);
 }
 
 std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,

@@ -117,4 +117,9 @@ class UserFileWriter {
 std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,
                                          std::string* notice = nullptr);
 
+// Says, in one line that names the file, where an earlier, cut-off write of the file at path
+// left its old content, as notice() would at the next write; empty when it left none. A window
+// that opens a file says it at once, before anything is written over the backup's original.
+std::string interruptedWriteNotice(const std::string& path);
+
 }  // namespace textfile
