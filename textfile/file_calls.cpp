@@ -122,13 +122,14 @@ FileDescriptor lockedTemporaryIn(int folder, int mode, std::string& name) {
                                static_cast<mode_t>(mode)));
     if (!fd && errno == EEXIST) continue;
     if (!fd) break;
-    // Between the making and the lock, another run may have taken it for a leftover.
+    // Between the making and the lock, another run may have taken it for a leftover. Where
+    // the file system has no locks, no run can take it for one either.
+    const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     struct stat made {};
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &made) == 0 &&
-        made.st_nlink > 0) {
+    if ((locked || errno != EWOULDBLOCK) && ::fstat(fd.get(), &made) == 0 && made.st_nlink > 0) {
       return fd;
     }
-    ::unlinkat(folder, name.c_str(), 0);
+    // Taken: the run that holds it removes it.
   }
   name.clear();
   return FileDescriptor();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +42,9 @@ struct WriteRun {
   std::vector<std::pair<std::string, std::string>> environment;
   std::vector<std::string> chunks = {kNew};
   bool commit = true;
+  // Runs where no file can be made without a name (no /proc to name one through), as on a
+  // file system without O_TMPFILE; needs root.
+  bool withoutUnnamedFiles = false;
 };
 
 // What a write in a child said: its failure ("" when it succeeded) and its notice.
@@ -63,6 +68,11 @@ inline pid_t startChild(const WriteRun& run, int& report,
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (run.withoutUnnamedFiles &&
+        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
+      _exit(5);
+    }
     if (run.asUser &&
         (setgroups(0, nullptr) != 0 || setgid(*run.asUser) != 0 || setuid(*run.asUser) != 0)) {
       _exit(3);

@@ -26,6 +26,7 @@ struct StageCase {
   std::optional<WriteStage> stage;  // none: once the first chunk is written
   std::string targetAfterKill;
   bool backupNamed;
+  bool withoutUnnamedFiles = false;  // every new file is named at once; needs root
 };
 
 void PrintTo(const StageCase& row, std::ostream* out) { *out << row.name; }
@@ -45,12 +46,16 @@ std::vector<std::string> namesStarting(const fs::path& folder, std::string_view 
 
 TEST_P(KilledAtAStage, LeavesAWholeFileAndTheNextRunTidiesUp) {
   const StageCase& row = GetParam();
+  if (row.withoutUnnamedFiles && !runningAsRoot()) {
+    GTEST_SKIP() << "needs root to hide /proc, through which an unnamed file is named";
+  }
   const std::string path = dir_.write("target.pdf", kOld);
   if (row.target == Target::LinkedFile) {
     ASSERT_EQ(link(path.c_str(), (dir_.path() / "other-name.pdf").c_str()), 0);
   }
   const auto namesBefore = namesIn(dir_.path());
   WriteRun run;
+  run.withoutUnnamedFiles = row.withoutUnnamedFiles;
 
   killWrite(path, run, row.stage);
 
@@ -60,6 +65,13 @@ TEST_P(KilledAtAStage, LeavesAWholeFileAndTheNextRunTidiesUp) {
   if (row.backupNamed) {
     EXPECT_EQ(testsupport::readBytes(dir_.path() / backups.front()), kOld);
   }
+
+  // A kill leaves a temporary name only where the new file or backup was named before it was
+  // done with: after naming the new file, or where no file can be made without a name.
+  const bool temporaryLeft = row.stage == WriteStage::TemporaryNamed ||
+                             (row.withoutUnnamedFiles && !row.backupNamed);
+  EXPECT_EQ(namesStarting(dir_.path(), ".foliora-").size() - backups.size(),
+            temporaryLeft ? 1u : 0u);
 
   const Written next = writeInChild(path, run);
   EXPECT_EQ(next.failure, "");
@@ -89,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"replacing_once_the_new_file_has_its_temporary_name", Target::OwnFile,
                   WriteStage::TemporaryNamed, kOld, false},
         StageCase{"replacing_after_the_rename", Target::OwnFile, WriteStage::Renamed, kNew,
-                  false}),
+                  false},
+        StageCase{"in_place_while_the_backup_is_written_under_a_temporary_name",
+                  Target::LinkedFile, WriteStage::BackupWritten, kOld, false, true},
+        StageCase{"in_place_once_the_backup_is_renamed", Target::LinkedFile,
+                  WriteStage::BackupNamed, kOld, true, true},
+        StageCase{"replacing_halfway_under_a_temporary_name", Target::OwnFile, std::nullopt,
+                  kOld, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Leftovers : public testing::Test {

@@ -138,8 +138,9 @@ void makeAppendOnly(const fs::path& folder) {
 
 TEST_P(WriteTraps, EndAsTheRuleSays) {
   const auto& [row, asNobody] = GetParam();
-  if (row.needs == Needs::Root && !runningAsRoot()) {
-    GTEST_SKIP() << "needs root to give files to other users and to write as one";
+  if (row.needs != Needs::Nothing && !runningAsRoot()) {
+    GTEST_SKIP() << "needs root to give files to other users, to write as one or to set a "
+                    "folder's flags";
   }
   if (row.needs == Needs::RootAndFileFlags && !folderFlagsWork(dir_.path())) {
     GTEST_SKIP() << "the temp folder's file system has no append-only flag (ext4 has)";
