@@ -157,7 +157,8 @@ std::string renameToFreeName(int folder, const std::string& from, std::string_vi
 namespace {
 
 bool isTemporaryName(std::string_view name) {
-  if (name.size() != kTemporaryPrefix.size() + kRandomLetters || !name.starts_with(kTemporaryPrefix)) {
+  if (name.size() != kTemporaryPrefix.size() + kRandomLetters ||
+      !name.starts_with(kTemporaryPrefix)) {
     return false;
   }
   return std::all_of(name.begin() + static_cast<long>(kTemporaryPrefix.size()), name.end(),
@@ -245,8 +246,7 @@ bool copyExtendedAttributes(int from, int to) {
 }
 
 bool dropAccessList(int fd) {
-  return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
-         errno == ENOTSUP;
+  return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
 }  // namespace textfile::file_calls

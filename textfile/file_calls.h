@@ -20,8 +20,8 @@ inline constexpr std::size_t kRandomLetters = 6;
 // A stoppable write, into a FIFO or device whose reader may stop reading, gives up once a stop
 // is requested, so that the reader cannot hold the run forever; a write into a regular file
 // never waits that way, and goes on so that old bytes can still be put back.
-int writeAll(int fd, std::string_view bytes, long long offset = -1,
-             std::size_t* written = nullptr, bool stoppable = false);
+int writeAll(int fd, std::string_view bytes, long long offset = -1, std::size_t* written = nullptr,
+             bool stoppable = false);
 
 // Copies size bytes from the start of one file to the start of another; returns 0 or errno.
 int copyBytes(int from, int to, long long size);

@@ -64,8 +64,8 @@ WriteFailure InPlaceWrite::commit() {
   touched_ = false;
   if (const int error = file_.close()) {
     backup_.keep();
-    return std::string(std::strerror(error)) + "; the old content is kept in \"" +
-           backup_.path() + "\"";
+    return std::string(std::strerror(error)) + "; the old content is kept in \"" + backup_.path() +
+           "\"";
   }
   return std::nullopt;
 }

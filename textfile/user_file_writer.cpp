@@ -20,6 +20,12 @@
 namespace textfile {
 namespace {
 
+// The superuser may write any file; one that no one may write stays as it is all the same.
+bool readOnly(const struct stat& file) {
+  return (file.st_mode & 0222) == 0 ||
+         (file.st_uid == ::geteuid() && (file.st_mode & S_IWUSR) == 0);
+}
+
 std::string earlierWriteNotice(const std::string& named, const WritePlace& place,
                                const struct stat& file) {
   const auto backup = findEarlierBackup(place, file.st_dev, file.st_ino);
@@ -88,11 +94,7 @@ UserFileWriter::Opened UserFileWriter::openChecked(const std::string& path) {
   if (::fstat(place_.node.get(), &file) != 0) return outcome(fail(std::strerror(errno)));
   if (S_ISDIR(file.st_mode)) return outcome(fail(std::strerror(EISDIR)));
   if (S_ISREG(file.st_mode)) return openRegular(file);
-  // The superuser may write any file; one that no one may write stays as it is all the same.
-  const bool ownedByWriter = file.st_uid == ::geteuid();
-  if ((file.st_mode & 0222) == 0 || (ownedByWriter && (file.st_mode & S_IWUSR) == 0)) {
-    return outcome(fail("the file is read-only"));
-  }
+  if (readOnly(file)) return outcome(fail("the file is read-only"));
   return outcome(opened(StreamWrite::open(place_)));
 }
 
@@ -120,11 +122,7 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
     if (flags & FS_IMMUTABLE_FL) return outcome(fail("it is immutable"));
     if (flags & FS_APPEND_FL) return outcome(fail("it is append-only"));
   }
-  // The superuser may write any file; one that no one may write stays as it is all the same.
-  const bool ownedByWriter = file.st_uid == ::geteuid();
-  if ((file.st_mode & 0222) == 0 || (ownedByWriter && (file.st_mode & S_IWUSR) == 0)) {
-    return outcome(fail("the file is read-only"));
-  }
+  if (readOnly(file)) return outcome(fail("the file is read-only"));
   if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return outcome(fail(std::strerror(errno)));
 
   notice_ = earlierWriteNotice(named_, place_, file);
@@ -133,7 +131,7 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
   // can be removed.
   const bool folderKeepsNames = folderFlags() & (FS_APPEND_FL | FS_IMMUTABLE_FL);
   if (folderKeepsNames) return outcome(opened(InPlaceWrite::open(place_, file, true)));
-  if (ownedByWriter && file.st_nlink == 1) {
+  if (file.st_uid == ::geteuid() && file.st_nlink == 1) {
     const ReplacingWrite::OldFile old{static_cast<int>(file.st_mode & 07777),
                                       static_cast<int>(file.st_gid), lock_.get()};
     if (opened(ReplacingWrite::open(place_, &old))) return Opened::Ready;
@@ -145,7 +143,8 @@ UserFileWriter::Opened UserFileWriter::openRegular(const struct stat& found) {
 }
 
 int UserFileWriter::folderFlags() const {
-  const FileDescriptor folder(::openat(place_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor folder(
+      ::openat(place_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   int flags = 0;
   if (!folder || ::ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) != 0) return 0;
   return flags;

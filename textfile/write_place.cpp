@@ -58,13 +58,14 @@ class PathWalk {
   // system's rule for folders that anyone may write in but only owners may clear (/tmp).
   std::optional<std::string> strangerIn(const struct stat& node, const std::string& what);
   void enter(FileDescriptor folder, const std::string& name);
+  // The place found: the current folder, and what stands at name in it (none for nothing).
+  WritePlace here(std::string name, FileDescriptor node);
 
   FileDescriptor folder_;
   std::string folderPath_;
 };
 
-std::optional<std::string> PathWalk::strangerIn(const struct stat& node,
-                                                const std::string& what) {
+std::optional<std::string> PathWalk::strangerIn(const struct stat& node, const std::string& what) {
   struct stat folder {};
   if (::fstat(folder_.get(), &folder) != 0) return std::string(std::strerror(errno));
   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
@@ -76,6 +77,15 @@ std::optional<std::string> PathWalk::strangerIn(const struct stat& node,
 void PathWalk::enter(FileDescriptor folder, const std::string& name) {
   folder_ = std::move(folder);
   folderPath_ = folderPath_.empty() ? name : file_calls::inFolder(folderPath_, name);
+}
+
+WritePlace PathWalk::here(std::string name, FileDescriptor node) {
+  WritePlace place;
+  place.folder = std::move(folder_);
+  place.folderPath = folderPath_.empty() ? "." : folderPath_;
+  place.name = std::move(name);
+  place.node = std::move(node);
+  return place;
 }
 
 std::variant<WritePlace, std::string> PathWalk::walk(const std::string& path) {
@@ -96,11 +106,7 @@ std::variant<WritePlace, std::string> PathWalk::walk(const std::string& path) {
     if (!node && errno == ENOENT && last) {
       if (lastFromLink) return "it is a link to a missing file";
       // Nothing stands at the last name yet: a new file.
-      WritePlace place;
-      place.folder = std::move(folder_);
-      place.folderPath = folderPath_.empty() ? "." : folderPath_;
-      place.name = part;
-      return place;
+      return here(part, FileDescriptor());
     }
     if (!node) return std::strerror(errno);
     struct stat found {};
@@ -121,11 +127,7 @@ std::variant<WritePlace, std::string> PathWalk::walk(const std::string& path) {
         struct stat behind {};
         if (opened && ::fstat(opened.get(), &behind) == 0 && !S_ISDIR(behind.st_mode) &&
             !S_ISREG(behind.st_mode) && last) {
-          WritePlace place;
-          place.folder = std::move(folder_);
-          place.folderPath = folderPath_;
-          place.node = std::move(opened);
-          return place;
+          return here("", std::move(opened));
         }
       }
       if (target.starts_with('/')) {
@@ -147,12 +149,7 @@ std::variant<WritePlace, std::string> PathWalk::walk(const std::string& path) {
           return *stranger + "; it is not written";
         }
       }
-      WritePlace place;
-      place.folder = std::move(folder_);
-      place.folderPath = folderPath_.empty() ? "." : folderPath_;
-      place.name = part;
-      place.node = std::move(node);
-      return place;
+      return here(part, std::move(node));
     }
     if (!S_ISDIR(found.st_mode)) return std::strerror(ENOTDIR);
     enter(std::move(node), part);

@@ -56,7 +56,7 @@ struct Written {
 // Starts a child that sets itself up as run says and then runs write; returns its pid and
 // the read end of a pipe the child may report on.
 inline pid_t startChild(const WriteRun& run, int& report,
-                 const std::function<std::string(int reportFd)>& write) {
+                        const std::function<std::string(int reportFd)>& write) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   const pid_t child = fork();
@@ -69,7 +69,8 @@ inline pid_t startChild(const WriteRun& run, int& report,
     }
     for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
     if (run.withoutUnnamedFiles &&
-        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        (unshare(CLONE_NEWNS) != 0 ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
          mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
       _exit(5);
     }

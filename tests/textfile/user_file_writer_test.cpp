@@ -160,9 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, WriteRun&) { return oldFile(folder, 0640); },
                    Outcome::Replaced},
         TargetCase{"hard_linked_file_written_in_place_for_both_names", Needs::Nothing,
-                   [](const fs::path& folder, WriteRun&) {
-                     return linkedOldFile(folder);
-                   },
+                   [](const fs::path& folder, WriteRun&) { return linkedOldFile(folder); },
                    Outcome::WrittenInPlace},
         TargetCase{"file_of_another_owner_written_in_place", Needs::Root,
                    [](const fs::path& folder, WriteRun&) {
@@ -482,8 +480,7 @@ TEST_F(UserFileWriting, ReplacedFileTakesNoAccessListFromItsFolderButANewFileDoe
   const std::string own = oldFile(dir_.path(), 0640);
   const std::string acl = aclGrantingNobodyWrite();
   if (setxattr(dir_.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
-    GTEST_SKIP() << "the temp folder's file system takes no access lists: "
-                 << std::strerror(errno);
+    GTEST_SKIP() << "the temp folder's file system takes no access lists: " << std::strerror(errno);
   }
   const auto before = stateOf(own);
 

@@ -68,8 +68,8 @@ TEST_P(KilledAtAStage, LeavesAWholeFileAndTheNextRunTidiesUp) {
 
   // A kill leaves a temporary name only where the new file or backup was named before it was
   // done with: after naming the new file, or where no file can be made without a name.
-  const bool temporaryLeft = row.stage == WriteStage::TemporaryNamed ||
-                             (row.withoutUnnamedFiles && !row.backupNamed);
+  const bool temporaryLeft =
+      row.stage == WriteStage::TemporaryNamed || (row.withoutUnnamedFiles && !row.backupNamed);
   EXPECT_EQ(namesStarting(dir_.path(), ".foliora-").size() - backups.size(),
             temporaryLeft ? 1u : 0u);
 
@@ -92,22 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StageCase{"in_place_while_the_backup_is_written", Target::LinkedFile,
                   WriteStage::BackupWritten, kOld, false},
-        StageCase{"in_place_once_the_backup_is_named", Target::LinkedFile,
-                  WriteStage::BackupNamed, kOld, true},
+        StageCase{"in_place_once_the_backup_is_named", Target::LinkedFile, WriteStage::BackupNamed,
+                  kOld, true},
         StageCase{"in_place_halfway", Target::LinkedFile, std::nullopt, kNew, true},
-        StageCase{"in_place_after_the_cut", Target::LinkedFile, WriteStage::TargetCut, kNew,
-                  true},
+        StageCase{"in_place_after_the_cut", Target::LinkedFile, WriteStage::TargetCut, kNew, true},
         StageCase{"replacing_halfway", Target::OwnFile, std::nullopt, kOld, false},
         StageCase{"replacing_once_the_new_file_has_its_temporary_name", Target::OwnFile,
                   WriteStage::TemporaryNamed, kOld, false},
-        StageCase{"replacing_after_the_rename", Target::OwnFile, WriteStage::Renamed, kNew,
-                  false},
-        StageCase{"in_place_while_the_backup_is_written_under_a_temporary_name",
-                  Target::LinkedFile, WriteStage::BackupWritten, kOld, false, true},
+        StageCase{"replacing_after_the_rename", Target::OwnFile, WriteStage::Renamed, kNew, false},
+        StageCase{"in_place_while_the_backup_is_written_under_a_temporary_name", Target::LinkedFile,
+                  WriteStage::BackupWritten, kOld, false, true},
         StageCase{"in_place_once_the_backup_is_renamed", Target::LinkedFile,
                   WriteStage::BackupNamed, kOld, true, true},
-        StageCase{"replacing_halfway_under_a_temporary_name", Target::OwnFile, std::nullopt,
-                  kOld, false, true}),
+        StageCase{"replacing_halfway_under_a_temporary_name", Target::OwnFile, std::nullopt, kOld,
+                  false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Leftovers : public testing::Test {

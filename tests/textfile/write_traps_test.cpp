@@ -77,8 +77,7 @@ std::string link(const fs::path& path, const fs::path& to, uid_t owner) {
 fs::path sharedFolder(const fs::path& dir, mode_t mode = 01777) {
   const fs::path shared = dir / "shared";
   fs::create_directory(shared);
-  if (chown(shared.c_str(), kFolderOwner, kFolderOwner) != 0 ||
-      chmod(shared.c_str(), mode) != 0) {
+  if (chown(shared.c_str(), kFolderOwner, kFolderOwner) != 0 || chmod(shared.c_str(), mode) != 0) {
     ADD_FAILURE() << "cannot prepare " << shared << ": " << std::strerror(errno);
   }
   return shared;
@@ -152,10 +151,10 @@ TEST_P(WriteTraps, EndAsTheRuleSays) {
   if (asNobody) run.asUser = kNobody;
   const std::string path = row.prepare(dir_.path(), sides, run);
   const Written written = writeInChild(path, run);
-  EXPECT_EQ(written.failure, row.reason.empty() ? ""
-                                                : "Cannot write \"" + path + "\": " +
-                                                      filledIn(row.reason, path,
-                                                               userName(sides.other)));
+  EXPECT_EQ(written.failure, row.reason.empty()
+                                 ? ""
+                                 : "Cannot write \"" + path +
+                                       "\": " + filledIn(row.reason, path, userName(sides.other)));
   row.check(dir_.path());
 }
 
@@ -200,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "the link \"FOLDER\" is owned by another user (OTHER) in a folder that "
                      "anyone may write in; it is not followed",
-                     [](const fs::path& dir) {
-                       EXPECT_TRUE(namesIn(dir / "elsewhere").empty());
-                     }},
+                     [](const fs::path& dir) { EXPECT_TRUE(namesIn(dir / "elsewhere").empty()); }},
             TrapCase{"own_link_in_a_shared_folder_followed", Needs::Root,
                      [](const fs::path& dir, const Sides& sides, WriteRun&) {
                        return link(sharedFolder(dir) / "x.pdf", ownFile(dir, sides), sides.writer);
@@ -213,13 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return link(sharedFolder(dir) / "x.pdf", ownFile(dir, sides), kFolderOwner);
                      },
                      "", [](const fs::path& dir) { expectBytes(dir / "mine/own.pdf", kNew); }},
-            TrapCase{"link_of_another_user_in_a_folder_without_the_sticky_bit_followed",
-                     Needs::Root,
-                     [](const fs::path& dir, const Sides& sides, WriteRun&) {
-                       return link(sharedFolder(dir, 0777) / "x.pdf", ownFile(dir, sides),
-                                   sides.other);
-                     },
-                     "", [](const fs::path& dir) { expectBytes(dir / "mine/own.pdf", kNew); }},
+            TrapCase{
+                "link_of_another_user_in_a_folder_without_the_sticky_bit_followed", Needs::Root,
+                [](const fs::path& dir, const Sides& sides, WriteRun&) {
+                  return link(sharedFolder(dir, 0777) / "x.pdf", ownFile(dir, sides), sides.other);
+                },
+                "", [](const fs::path& dir) { expectBytes(dir / "mine/own.pdf", kNew); }},
             TrapCase{"fifo_of_another_user_refused", Needs::Root,
                      [](const fs::path& dir, const Sides& sides, WriteRun&) {
                        const fs::path fifo = sharedFolder(dir) / "x.pdf";
@@ -242,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                        expectBytes(dir / "shared/x.pdf", "");
                        EXPECT_EQ(namesIn(dir / "shared"), std::vector<std::string>{"x.pdf"});
                      }},
-            TrapCase{"file_of_another_user_in_a_folder_without_the_sticky_bit_written",
-                     Needs::Root,
+            TrapCase{"file_of_another_user_in_a_folder_without_the_sticky_bit_written", Needs::Root,
                      [](const fs::path& dir, const Sides& sides, WriteRun&) {
                        return put(sharedFolder(dir, 0777) / "x.pdf", kOld, 0666, sides.other);
                      },
