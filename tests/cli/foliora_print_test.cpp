@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -275,6 +276,26 @@ TEST_F(FolioraPrint, ClosedStandardOutputIsNoPlaceToWrite) {
   const RunResult pdf = run(path + " --pdf out.pdf <&-", "", "&-");
   EXPECT_EQ(pdf.status, 0) << "a book and a PDF named by their paths need neither stream";
   EXPECT_EQ(testsupport::readBytes(dir_.path() / "out.pdf").substr(0, 5), "%PDF-");
+}
+
+// The link is what is refused: the file behind it, a book given as --pdf by mistake say, is
+// neither read nor written.
+TEST_F(FolioraPrint, PdfThroughAnotherUsersLinkInASharedFolderIsRefusedNamingTheLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+  const std::string path = book("text\n");
+  const std::string mine = dir_.write("notes.txt", "my notes\n");
+  const auto shared = dir_.path() / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string link = (shared / "out.pdf").string();
+  ASSERT_EQ(symlink(mine.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  const RunResult result = run(path + " --pdf shared/out.pdf");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "foliora-print: Cannot write \"shared/out.pdf\": the link \"shared/out.pdf\" is owned "
+            "by another user (nobody) in a folder that anyone may write in; it is not followed\n");
+  EXPECT_EQ(testsupport::readBytes(mine), "my notes\n");
 }
 
 TEST_F(FolioraPrint, PdfIsNotWrittenOntoATerminalByAnyName) {
