@@ -25,6 +25,7 @@
 #include "printing/system_printer.h"
 #include "textfile/entry_text.h"
 #include "textfile/program_files.h"
+#include "textfile/user_file_writer.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/list_rows.h"
@@ -394,6 +395,15 @@ void FolioraSetup::openBook(const QString& path) {
   showBook();
   PagesShow();
   recentBooks_.add(path);
+  reportInterruptedWrite();
+}
+
+void FolioraSetup::reportInterruptedWrite() {
+  // Said at once: a save killed halfway leaves the book part new, part old.
+  const std::string notice = textfile::interruptedWriteNotice(book_.bookFilePath());
+  if (!notice.empty()) {
+    dialogs_.showMessage(this, QString::fromStdString(notice), {}, toolkit::kExclamation);
+  }
 }
 
 void FolioraSetup::printThisPage() {
@@ -456,6 +466,7 @@ void FolioraSetup::saveAsPdf() {
 
 void FolioraSetup::editPages() {
   if (book_.bookFilePath().empty()) return;
+  reportInterruptedWrite();
   FolioraTextEdit_.window().setCurrentFile(QString::fromStdString(book_.bookFilePath()));
   FolioraTextEdit_.show();
 }

@@ -101,6 +101,8 @@ class FolioraSetup : public QMainWindow {
   void printBooklet();
   void saveAsPdf();
   void editPages();
+  // Says where a cut-off save of the book left its old content, if one did.
+  void reportInterruptedWrite();
   void showHelp();
   void showAbout();
   void openRecent(const QString& path);

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
+#include "cli/standard_input.h"
 #include "cli/stop_on_signals.h"
 #include "cli/text_output.h"
 #include "textfile/pdf_target.h"
@@ -19,6 +21,8 @@
 #endif
 
 namespace {
+
+cli::ClosedStreams closedAtStart;
 
 // How messages name standard output: by the file it is, where it is one.
 std::string standardOutputName() {
@@ -45,7 +49,33 @@ int runTextRequest(const cli::CommandLine& request) {
   return status;
 }
 
+// A closed standard stream is no book and no output; /dev/null stands in for it only so that
+// no file opened later takes its number.
+bool refuseClosedStreams(const cli::CommandLine& request) {
+  using Mode = cli::CommandLine::Mode;
+  bool writesStandardOutput = request.mode != Mode::Print && request.mode != Mode::Pdf;
+  if (request.mode == Mode::Pdf) {
+    // /dev/stdout names the stand-in too.
+    struct stat target {};
+    struct stat output {};
+    writesStandardOutput = request.pdfPath == cli::kStandardStream ||
+                           (::stat(request.pdfPath.c_str(), &target) == 0 &&
+                            ::fstat(STDOUT_FILENO, &output) == 0 &&
+                            target.st_dev == output.st_dev && target.st_ino == output.st_ino);
+  }
+  if (closedAtStart.input && request.bookPath == cli::kStandardStream) {
+    std::cerr << "foliora-print: Cannot read standard input: it is closed\n";
+    return true;
+  }
+  if (closedAtStart.output && writesStandardOutput) {
+    std::cerr << "foliora-print: Cannot write standard output: it is closed\n";
+    return true;
+  }
+  return false;
+}
+
 int runRequest(const cli::CommandLine& request) {
+  if (refuseClosedStreams(request)) return 1;
   if (request.mode != cli::CommandLine::Mode::Pdf &&
       request.mode != cli::CommandLine::Mode::Print) {
     return runTextRequest(request);
@@ -91,6 +121,7 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  closedAtStart = cli::openClosedStandardStreams();
   // Past a file-size limit a write would end the program without a word; ignored, the
   // signal leaves the write to fail with its reason, which is then said.
   std::signal(SIGXFSZ, SIG_IGN);

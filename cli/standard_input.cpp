@@ -26,6 +26,18 @@ int unnamedFileIn(const std::string& folder) {
 
 }  // namespace
 
+ClosedStreams openClosedStandardStreams() {
+  bool closed[3] = {};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closed[fd] = true;
+    // The lowest free number is fd itself: the ones below it are open by now.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+  return {closed[0], closed[1]};
+}
+
 SpooledInput::~SpooledInput() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -10,6 +10,16 @@ namespace cli {
 
 // A book read from standard input, kept aside in a temporary file that has no name, so that
 // it is read as a regular file of a known size like any other book.
+// Which of the standard streams were closed when the program started.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+};
+
+// Opens /dev/null on each of descriptors 0–2 that is closed, so that no file opened later
+// takes its number and is read as the book or written as the output; says which were closed.
+ClosedStreams openClosedStandardStreams();
+
 class SpooledInput {
  public:
   SpooledInput() = default;

@@ -7,12 +7,19 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <variant>
+
+#include "textfile/write_place.h"
 
 namespace textfile {
 
 std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std::string& pdfPath) {
+  // Found as the writer finds it: what it would refuse (another user's link in /tmp, say) is
+  // neither looked at nor read here, and the writer says why.
+  auto found = findWritePlace(pdfPath);
+  const auto* place = std::get_if<WritePlace>(&found);
   struct stat target {};
-  if (::stat(pdfPath.c_str(), &target) != 0) return std::nullopt;
+  if (!place || !place->node || ::fstat(place->node.get(), &target) != 0) return std::nullopt;
   struct stat book {};
   if (::stat(bookPath.c_str(), &book) == 0 && book.st_dev == target.st_dev &&
       book.st_ino == target.st_ino) {
@@ -22,7 +29,8 @@ std::optional<std::string> checkPdfTarget(const std::string& bookPath, const std
 
   constexpr std::string_view kPdfStart = "%PDF-";
   char start[kPdfStart.size()] = {};
-  const int fd = ::open(pdfPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::openat(place->folder.get(), place->name.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return "Cannot read \"" + pdfPath + "\": " + std::strerror(errno);
   ssize_t got = 0;
   while ((got = ::pread(fd, start, sizeof start, 0)) < 0 && errno == EINTR) {

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "textfile/file_descriptor.h"
+#include "textfile/file_write.h"
+#include "textfile/write_place.h"
+
+struct stat;
 
 namespace textfile {
 
@@ -13,28 +20,39 @@ namespace textfile {
 //   UserFileWriter writer;
 //   if (!writer.open(path) || !writer.write(bytes) || !writer.commit()) report(writer.failure());
 //
-// What open() finds at the path decides how the bytes get there:
+// open() finds the target one name at a time, each looked up in the folder found before, and
+// takes every later step in the target's folder, so nothing checked by name is used later. In
+// a folder that anyone may write in and only owners may clear (the sticky bit, as /tmp), a
+// link is followed only when it is the writer's or the folder owner's, and a FIFO or regular
+// file of another user is not written, whatever the system's own settings for such folders.
+// What stands at the name decides how the bytes get there:
 // - a regular file that the writer owns, with no other name (hard link), or no file yet: the
 //   bytes go to a new file that has no name until it is whole and synced (where the file
 //   system cannot make such a file, a short temporary name ".foliora-XXXXXX" beside the
-//   target); then it takes the old one's place in one step. The old file's mode, group (where it
-//   can be kept), extended attributes and access control list stay; a new file never replaces one
-//   that another program made meanwhile;
+//   target); then it takes the old one's place in one step. It keeps the old file's mode,
+//   group (where it can be kept), extended attributes and exactly its access control list
+//   (none where it had none, whatever the folder's default); a file with no old one takes
+//   what any new file there takes. A new file never replaces one that another program made
+//   meanwhile;
 // - a regular file with other names, owned by another user, in a folder that refuses new
-//   files, or whose attributes the new file could not take: written in place, so the other
-//   names, the owner and the attributes stay. Before any old byte is overwritten, the old
-//   bytes are copied to a backup file, synced, beside the target (".foliora-backup-…") or,
-//   where that folder takes no new file, in the user's state folder
-//   ($XDG_STATE_HOME/foliora, by default ~/.local/state/foliora). Each new stretch is
-//   reserved on disk before it is written; the file is cut to the new length at commit(),
-//   and the backup removed; on any failure the old bytes are put back from it. A backup
-//   that a killed run left is kept, and notice() says where it is;
+//   files or keeps every name it has (append-only, immutable), or whose attributes the new
+//   file could not take: written in place, so the other names, the owner and the attributes
+//   stay. Before any old byte is overwritten, the old bytes are copied to a backup file beside
+//   the target (".foliora-backup-…") or, where that folder takes no new file or keeps its
+//   names, in the user's state folder ($XDG_STATE_HOME/foliora, by default
+//   ~/.local/state/foliora); the backup takes that name only once it is whole and synced, and
+//   is open to its owner alone. Each new stretch is reserved on disk before it is written;
+//   the file is cut to the new length at commit(), and the backup removed; on any failure the
+//   old bytes are put back from it. A backup that a killed run left is kept, and notice() says
+//   where it is; one that is not the user's own is never named;
 // - a file that no one may write (no write permission bit, which holds for the superuser too),
 //   that is append-only or immutable, or that the writer may not write: refused, untouched;
 // - a file that another writer holds (two runs at once): refused at once;
 // - a FIFO or a device: opened without blocking and written into, never replaced; a FIFO that
-//   no program is reading is refused at once;
+//   no program is reading, or a terminal, is refused at once;
 // - a folder, a socket, a link to a missing file: refused.
+// Every file the writer makes is locked by its run until it is done; open() removes from the
+// folder the user's own ".foliora-XXXXXX" files that no run holds, which a killed run left.
 // A full disk, a file-size limit or any other system failure is reported with the system's
 // reason, and the old file stays as it was. A wait on a slow reader gives up once a stop is
 // requested (stop_request.h).
@@ -76,37 +94,19 @@ class UserFileWriter {
   const std::string& notice() const { return notice_; }
 
  private:
-  enum class Way { Closed, Replace, InPlace, Stream };
-
   bool fail(const std::string& reason);
-  bool failWithErrno();
   // How one look at the target ended: ready to write, refused, or to be looked at again.
   enum class Opened { Ready, Refused, Again };
   Opened openChecked(const std::string& path);
-  bool openReplacing(int mode, int groupToKeep, int attributesFrom);
-  bool openInPlace();
-  bool openStream();
-  bool makeBackup(int mode);
-  void noticeEarlierBackups(unsigned long long device, unsigned long long inode);
-  bool commitReplacing();
-  std::optional<std::string> putOldBytesBack();
-  void closeAll();
+  Opened openRegular(const struct stat& file);
+  // The target folder's flags (append-only, immutable); 0 where it has none or tells none.
+  int folderFlags() const;
+  bool opened(OpenedWrite way);
 
-  Way way_ = Way::Closed;
-  std::string named_;   // how messages name it: the path in quotes, or what the caller said
-  std::string target_;  // the file itself, links resolved
-  bool newTarget_ = false;
-  bool unnamed_ = false;  // the new file has no name yet
-  std::string temporaryPath_;
-  std::string backupPath_;
-  int fd_ = -1;
-  int lockFd_ = -1;
-  int backupFd_ = -1;
-  bool ownsFd_ = true;
-  long long oldSize_ = 0;
-  long long written_ = 0;
-  bool touched_ = false;           // a file written in place has changed since open()
-  long long overwrittenUpTo_ = 0;  // the end of the old bytes it may have lost
+  std::string named_;  // how messages name it: the path in quotes, or what the caller said
+  WritePlace place_;
+  FileDescriptor lock_;  // the target, held open for its lock while it is written
+  std::unique_ptr<FileWrite> way_;
   std::string failure_;
   std::string notice_;
 };
@@ -116,5 +116,10 @@ class UserFileWriter {
 // given, learns what the user should know even of a write that succeeded (see notice()).
 std::optional<std::string> writeUserFile(const std::string& path, std::string_view bytes,
                                          std::string* notice = nullptr);
+
+// Says, in one line that names the file, where an earlier, cut-off write of the file at path
+// left its old content, as notice() would at the next write; empty when it left none. A window
+// that opens a file says it at once, before anything is written over the backup's original.
+std::string interruptedWriteNotice(const std::string& path);
 
 }  // namespace textfile

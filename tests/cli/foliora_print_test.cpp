@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -243,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: --sides: \"all\" is neither fronts nor backs (see "
                     "foliora-print --help)\n"},
         FailureCase{"empty_pdf_name", "book.txt --pdf ''", 2,
-                    "foliora-print: --pdf: the file name is empty (see foliora-print --help)\n"}),
+                    "foliora-print: --pdf: the file name is empty (see foliora-print --help)\n"},
+        // Closed, it would give its number to the first file opened, read as the book.
+        FailureCase{"book_on_a_closed_standard_input", "- --pdf out.pdf <&-", 1,
+                    "foliora-print: Cannot read standard input: it is closed\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
@@ -259,6 +263,57 @@ TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   EXPECT_EQ(limited.err, "foliora-print: Cannot write \"" + (dir_.path() / "stdout").string() +
                              "\" (standard output): File too large\n");
   EXPECT_LE(limited.out.size(), 8192u);
+}
+
+TEST_F(FolioraPrint, ClosedStandardOutputIsNoPlaceToWrite) {
+  const std::string path = book("text\n");
+  for (const char* args : {" --list", " --pdf -", " --pdf /dev/stdout"}) {
+    SCOPED_TRACE(args);
+    const RunResult result = run(path + args, "", "&-");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "foliora-print: Cannot write standard output: it is closed\n");
+  }
+  const RunResult pdf = run(path + " --pdf out.pdf <&-", "", "&-");
+  EXPECT_EQ(pdf.status, 0) << "a book and a PDF named by their paths need neither stream";
+  EXPECT_EQ(testsupport::readBytes(dir_.path() / "out.pdf").substr(0, 5), "%PDF-");
+}
+
+// The link is what is refused: the file behind it, a book given as --pdf by mistake say, is
+// neither read nor written.
+TEST_F(FolioraPrint, PdfThroughAnotherUsersLinkInASharedFolderIsRefusedNamingTheLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+  const std::string path = book("text\n");
+  const std::string mine = dir_.write("notes.txt", "my notes\n");
+  const auto shared = dir_.path() / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string link = (shared / "out.pdf").string();
+  ASSERT_EQ(symlink(mine.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  const RunResult result = run(path + " --pdf shared/out.pdf");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "foliora-print: Cannot write \"shared/out.pdf\": the link \"shared/out.pdf\" is owned "
+            "by another user (nobody) in a folder that anyone may write in; it is not followed\n");
+  EXPECT_EQ(testsupport::readBytes(mine), "my notes\n");
+}
+
+TEST_F(FolioraPrint, PdfIsNotWrittenOntoATerminalByAnyName) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal to stand in for a terminal";
+  }
+  const std::string path = book("text\n");
+  const std::string named = ptsname(terminal);
+  for (const auto& [pdf, said] : {std::pair<std::string, std::string>{"-", "standard output"},
+                                  {"/dev/stdout", "\"/dev/stdout\""},
+                                  {named, "\"" + named + "\""}}) {
+    SCOPED_TRACE(pdf);
+    const RunResult result = run(path + " --pdf " + pdf, "", named);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "foliora-print: Cannot write " + said + ": it is a terminal\n");
+  }
+  close(terminal);
 }
 
 // A book is laid out without holding its text, but a line of 700 MB must be read whole to

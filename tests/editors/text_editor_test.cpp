@@ -193,6 +193,7 @@ TEST_F(BookEditor, SaveSaysWhereACutOffSaveKeptTheOldContent) {
                 static_cast<unsigned long long>(file.st_dev),
                 static_cast<unsigned long long>(file.st_ino));
   const QString backup = QString::fromStdString(dir.write(name, "the content before\n"));
+  ASSERT_EQ(chmod(backup.toLocal8Bit().constData(), 0600), 0);
   QTest::keyClicks(textOf(editor), "saved ");
   clickSave(editor);
   EXPECT_EQ(bytesOf(path), "saved linked\n");
@@ -202,6 +203,30 @@ TEST_F(BookEditor, SaveSaysWhereACutOffSaveKeptTheOldContent) {
                                           backup + "\"");
   EXPECT_EQ(bytesOf(backup), "the content before\n");
   EXPECT_TRUE(editor->windowTitle().contains("Saved"));
+}
+
+// After a save killed halfway the book is part new, part old: opening it says so at once.
+TEST_F(BookEditor, LoadAndEditPagesSayAtOnceWhereACutOffSaveKeptTheOldContent) {
+  const QString book = writeBook("book.txt", "half new\n");
+  ASSERT_EQ(link(book.toLocal8Bit().constData(), (dir.path() / "other-name.txt").c_str()), 0);
+  struct stat file {};
+  ASSERT_EQ(stat(book.toLocal8Bit().constData(), &file), 0);
+  char name[64];
+  std::snprintf(name, sizeof name, ".foliora-backup-%llx-%llx-Ab12Cd",
+                static_cast<unsigned long long>(file.st_dev),
+                static_cast<unsigned long long>(file.st_ino));
+  const QString backup = QString::fromStdString(dir.write(name, "the content before\n"));
+  ASSERT_EQ(chmod(backup.toLocal8Bit().constData(), 0600), 0);
+  const QString notice = "An earlier write of \"" + book +
+                         "\" was cut off; the content it replaced is kept in \"" + backup + "\"";
+
+  loadThroughMenu(book);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, notice);
+  ASSERT_NE(editPages(), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, notice);
+  EXPECT_EQ(bytesOf(backup), "the content before\n") << "left for the user";
 }
 
 TEST_F(BookEditor, SaveReportsAFullDisk) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,131 +24,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/textfile/child_writes.h"
 #include "textfile/user_file_writer.h"
 
 namespace textfile {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
-const std::string kOld = "old content\r\n";
-const std::string kNew = "the new content, longer than the old\r\n";
-
-bool runningAsRoot() { return geteuid() == 0; }
-
-// How a write is run: in a child process, so that a file-size limit, an environment or
-// another user applies to it alone.
-struct WriteRun {
-  std::optional<uid_t> asUser;
-  std::optional<rlim_t> fileSizeLimit;
-  std::vector<std::pair<std::string, std::string>> environment;
-  std::vector<std::string> chunks = {kNew};
-  bool commit = true;
-};
-
-// What a write in a child said: its failure ("" when it succeeded) and its notice.
-struct Written {
-  std::string failure;
-  std::string notice;
-};
-
-// Starts a child that sets itself up as run says and then runs write; returns its pid and
-// the read end of a pipe the child may report on.
-pid_t startChild(const WriteRun& run, int& report,
-                 const std::function<std::string(int reportFd)>& write) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (run.fileSizeLimit) {
-      const rlimit limit{*run.fileSizeLimit, *run.fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (run.asUser &&
-        (setgroups(0, nullptr) != 0 || setgid(*run.asUser) != 0 || setuid(*run.asUser) != 0)) {
-      _exit(3);
-    }
-    const std::string said = write(pipeFds[1]);
-    if (::write(pipeFds[1], said.data(), said.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  report = pipeFds[0];
-  return child;
-}
-
-std::string readAll(int fd) {
-  std::string text;
-  char chunk[512];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, n);
-  close(fd);
-  return text;
-}
-
-// Writes in a child process as run says.
-Written writeInChild(const std::string& path, const WriteRun& run) {
-  int report = -1;
-  const pid_t child = startChild(run, report, [&](int) {
-    UserFileWriter writer;
-    bool ok = writer.open(path);
-    for (const std::string& chunk : run.chunks) ok = ok && writer.write(chunk);
-    if (ok && run.commit) ok = writer.commit();
-    return (ok ? "" : writer.failure()) + '\0' + writer.notice();
-  });
-  if (child < 0) return {"test: no child", ""};
-  const std::string said = readAll(report);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"test: the child did not finish", ""};
-  const std::size_t split = said.find('\0');
-  return {said.substr(0, split), split == std::string::npos ? "" : said.substr(split + 1)};
-}
-
-// Kills a child with SIGKILL once it has written the first chunk, as a crash would end it.
-void killAfterTheFirstChunk(const std::string& path, const WriteRun& run) {
-  int report = -1;
-  const pid_t child = startChild(run, report, [&](int reportFd) {
-    UserFileWriter writer;
-    if (writer.open(path) && writer.write(run.chunks.front())) {
-      if (::write(reportFd, "w", 1) == 1) pause();
-    }
-    return std::string("test: the first chunk was not written: ") + writer.failure();
-  });
-  ASSERT_GE(child, 0);
-  char first = 0;
-  const bool wrote = read(report, &first, 1) == 1 && first == 'w';
-  kill(child, SIGKILL);
-  const std::string said = readAll(report);
-  waitpid(child, nullptr, 0);
-  ASSERT_TRUE(wrote) << said;
-}
-
-struct FileState {
-  std::string bytes;
-  ino_t inode = 0;
-  mode_t mode = 0;
-  uid_t owner = 0;
-  nlink_t links = 0;
-};
-
-std::optional<FileState> stateOf(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileState{testsupport::readBytes(path), st.st_ino, st.st_mode, st.st_uid, st.st_nlink};
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // What a row expects of the target once the write is done.
 enum class Outcome { Replaced, WrittenInPlace, Refused, Untouched };
@@ -279,9 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, WriteRun&) { return oldFile(folder, 0640); },
                    Outcome::Replaced},
         TargetCase{"hard_linked_file_written_in_place_for_both_names", Needs::Nothing,
-                   [](const fs::path& folder, WriteRun&) {
-                     return linkedOldFile(folder);
-                   },
+                   [](const fs::path& folder, WriteRun&) { return linkedOldFile(folder); },
                    Outcome::WrittenInPlace},
         TargetCase{"file_of_another_owner_written_in_place", Needs::Root,
                    [](const fs::path& folder, WriteRun&) {
@@ -483,7 +362,7 @@ TEST_F(UserFileWriting, FifoWhoseReaderLeavesFailsWithTheReason) {
   EXPECT_EQ(writer.failure(), "Cannot write \"" + fifo + "\": Broken pipe");
 }
 
-TEST_F(UserFileWriting, OpenDescriptorIsWrittenIntoAndLeftOpenUnlessATerminal) {
+TEST_F(UserFileWriting, OpenDescriptorIsWrittenIntoAndLeftOpenButATerminalIsRefused) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   UserFileWriter writer;
@@ -498,6 +377,10 @@ TEST_F(UserFileWriting, OpenDescriptorIsWrittenIntoAndLeftOpenUnlessATerminal) {
   if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal to stand in for a terminal";
   EXPECT_FALSE(writer.openDescriptor(terminal, "standard output"));
   EXPECT_EQ(writer.failure(), "Cannot write standard output: it is a terminal");
+  // Named by its path (/dev/tty, or /dev/stdout on a terminal), it is refused all the same.
+  ASSERT_EQ(grantpt(terminal) == 0 && unlockpt(terminal) == 0, true);
+  const std::string named = ptsname(terminal);
+  EXPECT_EQ(writeUserFile(named, kNew), "Cannot write \"" + named + "\": it is a terminal");
   close(terminal);
 }
 
@@ -593,6 +476,28 @@ TEST_F(UserFileWriting, ReplacedFileKeepsItsExtendedAttributesAndAccessList) {
   EXPECT_EQ(attributesOf(path), attributes);
 }
 
+TEST_F(UserFileWriting, ReplacedFileTakesNoAccessListFromItsFolderButANewFileDoes) {
+  const std::string own = oldFile(dir_.path(), 0640);
+  const std::string acl = aclGrantingNobodyWrite();
+  if (setxattr(dir_.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temp folder's file system takes no access lists: " << std::strerror(errno);
+  }
+  const auto before = stateOf(own);
+
+  EXPECT_EQ(writeUserFile(own, kNew), std::nullopt);
+  const std::string made = (dir_.path() / "new.pdf").string();
+  EXPECT_EQ(writeUserFile(made, kNew), std::nullopt);
+
+  const auto after = stateOf(own);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->inode, before->inode) << "replaced by a new file";
+  EXPECT_EQ(after->mode, before->mode);
+  EXPECT_TRUE(attributesOf(own).empty()) << "no one gains access through the folder's default";
+  const auto inherited = attributesOf(made);
+  ASSERT_EQ(inherited.size(), 1u);
+  EXPECT_EQ(inherited.front().first, "system.posix_acl_access");
+}
+
 // Where the old content stays when a write is killed halfway, as a crash or power cut ends it.
 enum class Kept { InTheOldFile, NowhereAsThereWasNone, InABackupBeside, InTheStateFolder };
 
@@ -628,7 +533,7 @@ TEST_P(KilledWrites, LeaveTheOldContentWholeAndTheNextWriteSaysWhere) {
   const auto before = stateOf(path);
   const auto namesBefore = namesIn(folder);
 
-  killAfterTheFirstChunk(path, run);
+  killWrite(path, run);
 
   const auto after = stateOf(path);
   const Kept kept = GetParam().kept;
