@@ -2,6 +2,8 @@
 
 #include <libdeflate.h>
 
+#include <new>
+
 namespace printing {
 namespace {
 
@@ -88,7 +90,15 @@ void StreamCompressor::work() {
     if (stopping_) return;
     Job& job = jobs_[jobs_.size() - waiting_];
     lock.unlock();
-    const bool ok = compressWith(deflater_, job.input, result);
+    bool ok = false;
+    try {
+      ok = compressWith(deflater_, job.input, result);
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the compressed stream: the document fails with a reason, as it
+      // would on the calling thread, rather than ending the program.
+      result.clear();
+      result.shrink_to_fit();
+    }
     lock.lock();
     job.output.swap(result);
     job.failed = !ok;
