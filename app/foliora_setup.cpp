@@ -21,6 +21,7 @@
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
 #include "app/main_window_keys.h"
+#include "printing/losses.h"
 #include "printing/printer.h"
 #include "printing/system_printer.h"
 #include "textfile/entry_text.h"
@@ -445,9 +446,10 @@ void FolioraSetup::printThisPage() {
   if (const int missing = printer->missingCharacters()) {
     dialogs_.showMessage(
         this,
-        missing == 1
-            ? tr("1 character is in no installed font and was printed as a blank.")
-            : tr("%1 characters are in no installed font and were printed as blanks.").arg(missing),
+        (missing == 1
+             ? tr("1 character is in no installed font and was printed as a blank")
+             : tr("%1 characters are in no installed font and were printed as blanks").arg(missing)) +
+            printing::missingFontAdvice(*printer) + QLatin1Char('.'),
         {}, toolkit::kExclamation);
   }
   if (const QString note = printer->statusNote(); !note.isEmpty()) {

@@ -30,6 +30,15 @@ char32_t codePointAt(const char16_t* text, std::size_t length, std::size_t at, s
   return unit;
 }
 
+// Whether a character belongs to Chinese, Japanese or Korean writing: Hangul, kana,
+// Bopomofo, the ideographs and their punctuation and full-width forms.
+bool isCjk(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 bool isMark(char32_t c) {
   if (c < 0x300) return false;
   switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
@@ -134,6 +143,8 @@ int FontCatalog::fontFile(const std::string& file, unsigned index) {
   byFile_.emplace(key, id);
   return id;
 }
+
+void FontCatalog::noteMissing(char32_t c) { missedCjk_ = missedCjk_ || isCjk(c); }
 
 int FontCatalog::typeface(const QString& family, bool bold) {
   // Row after row asks for the same typeface.
@@ -356,7 +367,10 @@ void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
   int font = fontFor(c, typeface, kNoFont);
   // A character no font has shows as the typeface's empty box.
   const bool missing = font == kNoFont;
-  if (missing) font = typeface;
+  if (missing) {
+    font = typeface;
+    noteMissing(c);
+  }
   PdfFont& face = *fonts_[std::size_t(font)];
   std::uint32_t glyph = 0;
   if (!missing) face.glyphOf(c, glyph);
@@ -553,12 +567,13 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
       PdfFont& face = *fonts_[std::size_t(typeface)];
       const double scale = size / face.unitsPerEm();
       for (std::size_t k = at, n = 1; k < end && !out.cut; k += n) {
-        codePointAt(text, length, k, n);
+        const char32_t c = codePointAt(text, length, k, n);
         if (out.width >= maxWidth - kSlack) {
           out.cut = true;
           break;
         }
         ++out.missing;
+        noteMissing(c);
         face.use(0, nullptr, 0);
         runFor(typeface, out).glyphs.push_back({0, face.advanceOf(0), 0});
         out.width += face.advanceOf(0) * scale;

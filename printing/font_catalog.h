@@ -57,6 +57,9 @@ class FontCatalog {
   // none this program can embed.
   int typeface(const QString& family, bool bold);
 
+  // Whether a character of Chinese, Japanese or Korean was met that no installed font has.
+  bool missedCjk() const { return missedCjk_; }
+
   // Lays out a line (tabs already turned into spaces) at the given size in points, starting
   // with the typeface's font and falling back where it lacks a character. Glyphs that start
   // at or beyond maxWidth points are left out, and what lies past them is not looked at.
@@ -171,6 +174,8 @@ class FontCatalog {
   PlainLine plainLine_;  // layOutPlainLine's, kept for its buffers
   std::size_t nextRunLimits_ = 0;
   hb_buffer_t* buffer_;
+  void noteMissing(char32_t c);
+  bool missedCjk_ = false;
 };
 
 }  // namespace printing

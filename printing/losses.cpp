@@ -17,9 +17,17 @@ QStringList lossesOf(const Printer& printer) {
     said << (missing == 1
                  ? QStringLiteral("1 character is in no installed font and prints as a blank")
                  : QStringLiteral("%1 characters are in no installed font and print as blanks")
-                       .arg(missing));
+                       .arg(missing)) +
+                missingFontAdvice(printer);
   }
   return said;
+}
+
+QString missingFontAdvice(const Printer& printer) {
+  const auto* pdf = dynamic_cast<const PdfPrinter*>(&printer);
+  if (!pdf || !pdf->missedCjk()) return {};
+  return QStringLiteral("; the package %1 prints the Chinese, Japanese and Korean ones")
+      .arg(QLatin1String(kCjkFontPackage));
 }
 
 }  // namespace printing

@@ -11,4 +11,12 @@ class Printer;
 // nothing was lost.
 QStringList lossesOf(const Printer& printer);
 
+// The Debian package whose font prints the Chinese, Japanese and Korean characters Foliora
+// recommends.
+inline constexpr char kCjkFontPackage[] = "fonts-wqy-microhei";
+
+// Says what would print the characters no installed font had, to follow the count of them:
+// "; the package … prints the Chinese, Japanese and Korean ones", or nothing.
+QString missingFontAdvice(const Printer& printer);
+
 }  // namespace printing

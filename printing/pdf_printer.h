@@ -50,6 +50,9 @@ class PdfPrinter : public Printer {
 
   int missingCharacters() const override { return missing_; }
 
+  // Whether a Chinese, Japanese or Korean character was among those no installed font has.
+  bool missedCjk() const { return fonts_.missedCjk(); }
+
  protected:
   void setError(const QString& error);
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev llvm-14
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   cups cups-client cups-bsd cups-filters libcups2-dev
   poppler-utils enscript psutils ghostscript time bc qpdf

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -210,6 +212,37 @@ TEST_F(BookletPdf, WhatWasTypedPrintsMarksOnTheirBaseControlsAndWindowsText) {
        {"\u201cquoted\u201d \u2013 dash", "bell\u2407|nul\u2400|del\u2421|c1\ufffd"}) {
     EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << " in " << read.toStdString();
   }
+}
+
+// Chinese, Japanese and Korean print from the recommended font; where no installed font
+// has them, the count names the package that would print them.
+TEST_F(BookletPdf, ChineseJapaneseAndKoreanPrintOrTheirPackageIsNamed) {
+  const QString cjk = book("\xe6\x9b\xb8\xe7\xb1\x8d \xed\x95\x9c\xea\xb5\xad "
+                           "\xe3\x81\xb2\xe3\x82\x89 \xe3\x82\xab\xe3\x82\xbf\n");
+  const ProcessResult installed = run(FOLIORA_PRINT_PATH, {cjk, "--pdf", path("out.pdf")});
+  ASSERT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.err, "");
+  EXPECT_TRUE(run("pdftotext", {path("out.pdf"), "-"}).out.contains(QString::fromUtf8("書籍 한국")));
+
+  // Fonts without any of those scripts: Liberation and FreeFont alone.
+  QFile config(path("fonts.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir>
+<dir>/usr/share/fonts/truetype/freefont</dir><cachedir>%1</cachedir></fontconfig>
+)").arg(path("font-cache")).toUtf8());
+  config.close();
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("FONTCONFIG_FILE", path("fonts.conf"));
+  process.setProcessEnvironment(environment);
+  process.start(FOLIORA_PRINT_PATH, {cjk, "--pdf", path("out.pdf")});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+            "foliora-print: 8 characters are in no installed font and print as blanks; the "
+            "package fonts-wqy-microhei prints the Chinese, Japanese and Korean ones\n");
 }
 
 TEST_F(BookletPdf, CharactersNoFontHasAreCountedAndLeftBlank) {
