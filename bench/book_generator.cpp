@@ -5,16 +5,21 @@
 
 namespace bench {
 
-std::string generateBook(int lines, bool mixed) {
+std::string generateBook(int lines, BookKind kind) {
   static const char* const kPlain[] = {"the",   "sheet",  "folds", "into",  "a",     "booklet",
                                        "pages", "print",  "side",  "by",    "with",  "margin",
                                        "text",  "column", "reads", "quiet", "night", "river"};
   static const char* const kMixed[] = {"the",    "café",   "señal",  "naïve",  "über",  "Straße",
                                        "βιβλίο", "σελίδα", "書籍",   "折り",   "頁",    "印刷",
                                        "text",   "déjà",   "ångström", "θάλασσα", "川", "夜"};
-  const char* const* kWords = mixed ? kMixed : kPlain;
+  static const char* const kCjk[] = {"書籍", "折り", "頁", "印刷", "川", "夜", "紙を", "折る",
+                                     "ページ", "한국어", "책", "종이", "の", "と", "本を",
+                                     "読む", "text", "第一章"};
+  const char* const* kWords = kind == BookKind::Mixed ? kMixed
+                              : kind == BookKind::Cjk ? kCjk
+                                                      : kPlain;
   constexpr std::size_t kWordCount = std::size(kPlain);
-  static_assert(std::size(kMixed) == kWordCount);
+  static_assert(std::size(kMixed) == kWordCount && std::size(kCjk) == kWordCount);
   std::string text;
   unsigned state = 12345;
   for (int i = 0; i < lines; ++i) {

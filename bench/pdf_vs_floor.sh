@@ -4,14 +4,15 @@
 # start-up included. They alternate, round by round; the figures are medians of the wall
 # time and of the peak resident memory, and the ratio is --pdf's time over the floor's.
 # Usage: bench/pdf_vs_floor.sh [ROUNDS [BOOK...]]   (after scripts/configure-and-build.sh)
-#        a BOOK is a line count, optionally with ":mixed" for accented Latin, Greek and CJK;
-#        defaults: 5 rounds, books of 300000, 3000000 and 300000:mixed lines
+#        a BOOK is a line count, optionally with ":mixed" for accented Latin, Greek and CJK or
+#        ":cjk" for mostly Chinese, Japanese and Korean; defaults: 5 rounds, books of 300000,
+#        3000000, 300000:mixed and 300000:cjk lines
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 shift || true
 books=("${@}")
-[ ${#books[@]} -gt 0 ] || books=(300000 3000000 300000:mixed)
+[ ${#books[@]} -gt 0 ] || books=(300000 3000000 300000:mixed 300000:cjk)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
