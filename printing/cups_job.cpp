@@ -30,6 +30,15 @@ QString paperNameOf(const char* media) {
   return QString::fromUtf8(media);
 }
 
+// How long a printer the scheduler reaches by IPP may take to connect and to describe itself.
+constexpr std::chrono::seconds kPrinterAnswerTimeout{5};
+
+booklet::Stacking stackingOfBin(const char* bin) {
+  if (qstrcmp(bin, "face-up") == 0) return booklet::Stacking::FaceUp;
+  if (qstrcmp(bin, "face-down") == 0) return booklet::Stacking::FaceDown;
+  return booklet::Stacking::Unknown;
+}
+
 QString schedulerName() { return QString::fromLocal8Bit(cupsServer()); }
 
 int goOnWaiting(http_t* http, void* wait) {
@@ -114,9 +123,9 @@ int askForPrinters(http_t* http, SchedulerWait& wait, cups_dest_t** dests, QStri
 
 }  // namespace
 
-void SchedulerWait::begin(QString what) {
+void SchedulerWait::begin(QString what, std::chrono::seconds limit) {
   what_ = std::move(what);
-  deadline_ = std::chrono::steady_clock::now() + kSchedulerAnswerTimeout;
+  deadline_ = std::chrono::steady_clock::now() + limit;
   failure_.clear();
 }
 
@@ -211,10 +220,63 @@ void PrintQueue::learnOffer() {
       cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
   // The scheduler gives a driver's output order (its PPD's "outputorder") as this bin too.
   if (ipp_attribute_t* bin = cupsFindDestDefault(http_, dest_, info_, "output-bin")) {
-    const QByteArray value = ippGetString(bin, 0, nullptr);
-    if (value == "face-up") stacking_ = booklet::Stacking::FaceUp;
-    if (value == "face-down") stacking_ = booklet::Stacking::FaceDown;
+    stacking_ = stackingOfBin(ippGetString(bin, 0, nullptr));
   }
+  // For a printer it reaches by IPP, the scheduler offers every edge its generated driver
+  // has, which is both: the printer itself knows.
+  const char* device = cupsGetOption("device-uri", dest_->num_options, dest_->options);
+  if (device && (qstrncmp(device, "ipp://", 6) == 0 || qstrncmp(device, "ipps://", 7) == 0)) {
+    askPrinterItself(device);
+  }
+}
+
+void PrintQueue::askPrinterItself(const char* deviceUri) {
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri, scheme, sizeof scheme, user, sizeof user,
+                      host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return;
+  }
+  // A printer that is off leaves the scheduler's word standing, soon: the job waits for
+  // the printer in the scheduler anyway.
+  const auto encryption = qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS
+                                                       : HTTP_ENCRYPTION_IF_REQUESTED;
+  http_t* printer = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
+                                 int(std::chrono::milliseconds(kPrinterAnswerTimeout).count()),
+                                 textfile::stopRequestFlag());
+  if (!printer) return;
+  SchedulerWait wait;
+  wait.begin(QStringLiteral("describe the printer"), kPrinterAnswerTimeout);
+  httpSetTimeout(printer, kLookInSeconds, goOnWaiting, &wait);
+  textfile::shutDownOnStop(httpGetFd(printer));
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri);
+  static const char* const wanted[] = {"sides-supported", "output-bin-default",
+                                       "printer-output-tray"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                int(std::size(wanted)), nullptr, wanted);
+  ipp_t* response = cupsDoRequest(printer, request, resource);
+  textfile::shutDownOnStop(httpGetFd(http_));
+  httpClose(printer);
+  if (!response) return;
+  if (ipp_attribute_t* sides = ippFindAttribute(response, "sides-supported", IPP_TAG_KEYWORD)) {
+    duplex_.shortEdge = duplex_.shortEdge && ippContainsString(sides, "two-sided-short-edge");
+    duplex_.longEdge = duplex_.longEdge && ippContainsString(sides, "two-sided-long-edge");
+  }
+  booklet::Stacking stacking = booklet::Stacking::Unknown;
+  if (ipp_attribute_t* bin = ippFindAttribute(response, "output-bin-default", IPP_TAG_ZERO)) {
+    stacking = stackingOfBin(ippGetString(bin, 0, nullptr));
+  }
+  ipp_attribute_t* tray = ippFindAttribute(response, "printer-output-tray", IPP_TAG_ZERO);
+  for (int i = 0; stacking == booklet::Stacking::Unknown && tray && i < ippGetCount(tray); ++i) {
+    int length = 0;
+    const void* value = ippGetOctetString(tray, i, &length);
+    const QByteArray text = value ? QByteArray(static_cast<const char*>(value), length) : "";
+    if (text.contains("pagedelivery=faceUp")) stacking = booklet::Stacking::FaceUp;
+    if (text.contains("pagedelivery=faceDown")) stacking = booklet::Stacking::FaceDown;
+  }
+  if (stacking != booklet::Stacking::Unknown) stacking_ = stacking;
+  ippDelete(response);
 }
 
 bool PrintQueue::choosePaper(const QString& paper) {

@@ -44,8 +44,8 @@ PrinterList listPrinters();
 // which of the two ended it.
 class SchedulerWait {
  public:
-  // Starts a wait for the scheduler to do `what` ("list its printers").
-  void begin(QString what);
+  // Starts a wait for the scheduler to do `what` ("list its printers"), for at most `limit`.
+  void begin(QString what, std::chrono::seconds limit = kSchedulerAnswerTimeout);
   // Called whenever the scheduler has kept quiet for a moment: whether to wait on. False,
   // from then on, once the time is over or a stop was asked.
   bool goOn();
@@ -111,6 +111,7 @@ class PrintQueue {
 
  private:
   void learnOffer();
+  void askPrinterItself(const char* deviceUri);
 
   SchedulerWait wait_;
   _http_s* http_ = nullptr;

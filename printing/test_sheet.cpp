@@ -47,7 +47,8 @@ bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& se
   const double height = (area.height - area.top - area.bottom) * kTwipsPerPoint;
   // The sheet folds at the paper's middle, which the printable area need not share.
   const double fold = (area.width / 2 - area.left) * kTwipsPerPoint;
-  if (!printer.Line(fold, 0, fold, height, true)) return false;
+  // The fold line stops short of the notes at the foot, which cross it.
+  if (!printer.Line(fold, 0, fold, height * 0.82, true)) return false;
   const QString word = side.back ? QStringLiteral("back") : QStringLiteral("front");
   const double halves[2][2] = {{0, fold}, {fold, width}};
   const int pages[2] = {side.leftPage, side.rightPage};
@@ -64,7 +65,7 @@ bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& se
   }
   const QString advice =
       side.back ? QStringLiteral("If these arrows point down while the front's point up, "
-                                 "change \"Turn the backs\".")
+                                 "change \"Turn the backs\" (--turn-backs).")
                 : QStringLiteral("The arrows point to the top of each page.");
   return printCentred(printer, QStringLiteral("Foliora test sheet: ") + settings, 10, width / 2,
                       height * 0.86) &&
