@@ -74,12 +74,12 @@ bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& se
 
 }  // namespace
 
-std::vector<TestSheetSide> testSheetSides(Sides sides, bool reversed) {
+std::vector<TestSheetSide> testSheetSides(booklet::Sides sides, bool reversed) {
   std::vector<TestSheetSide> result;
-  if (sides == Sides::All) {
+  if (sides == booklet::Sides::All) {
     result = {sideOf(1, false), sideOf(1, true)};
   } else {
-    const bool back = sides == Sides::Backs;
+    const bool back = sides == booklet::Sides::Backs;
     result = {sideOf(1, back), sideOf(2, back)};
   }
   if (reversed) std::reverse(result.begin(), result.end());

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "printing/sheet_printing.h"
+#include "booklet/print_order.h"
 
 namespace printing {
 
@@ -23,7 +23,7 @@ struct TestSheetSide {
 // The sides of a test sheet in print order. Printed on both sides at once, the front and the
 // back of one sheet; in two passes, the fronts or the backs of two sheets, so that the order
 // of the backs pass shows as well (reversed when asked).
-std::vector<TestSheetSide> testSheetSides(Sides sides, bool reversed);
+std::vector<TestSheetSide> testSheetSides(booklet::Sides sides, bool reversed);
 
 // Prints the sides, one page each, and ends the document: on each, per page, a large arrow
 // that points to the top of the page, its page number and "front" or "back", the fold line

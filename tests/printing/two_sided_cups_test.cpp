@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -26,15 +27,6 @@ namespace {
 
 using testsupport::readPdfPages;
 using testsupport::runProcess;
-
-// For each page of a PDF, whether its headers stand upright (u) or upside down (t).
-QString orientations(const QString& pdf) {
-  QString seen;
-  for (const testsupport::PdfPage& page : readPdfPages(pdf)) {
-    seen += page.headersOnTop() ? 'u' : page.headersAtBottom() ? 't' : '?';
-  }
-  return seen;
-}
 
 // Waits up to a minute until the condition holds.
 bool waitFor(const std::function<bool()>& condition) {
@@ -100,7 +92,7 @@ class TwoSidedThroughCups : public testing::Test {
   };
   Sent print(const QStringList& args) {
     const QStringList before = sentDocuments();
-    Sent sent{runProcess(FOLIORA_PRINT_PATH, args)};
+    Sent sent{runProcess(FOLIORA_PRINT_PATH, args), 0, {}};
     for (const QString& name : sentDocuments()) {
       if (before.contains(name)) continue;
       sent.job = name.mid(1, name.indexOf('-') - 1).toInt();
@@ -124,18 +116,18 @@ TEST_F(TwoSidedThroughCups, EachPrinterGetsTheEdgeItOffersAndTheBacksTurnedWhere
     QStringList args;
     const char* sides;  // what the job asks of the printer
     const char* seen;   // each sheet side of the document: upright (u) or turned (t)
-    const char* copies;
+    const char* copies;  // empty where the job leaves the number to the queue: one
   };
   const Case cases[] = {
-      {"a driver with both edges", "Booklet", {}, "two-sided-short-edge", "uuuu", "1"},
+      {"a driver with both edges", "Booklet", {}, "two-sided-short-edge", "uuuu", ""},
       {"a driverless printer with both edges", "BothEdges", {}, "two-sided-short-edge", "uuuu",
-       "1"},
+       ""},
       {"a driverless printer with the long edge only", "LongEdge", {}, "two-sided-long-edge",
-       "utut", "1"},
+       "utut", ""},
       {"the long edge, on a driver that turns the backs itself", "LongEdge",
-       {"--turn-backs", "no"}, "two-sided-long-edge", "uuuu", "1"},
+       {"--turn-backs", "no"}, "two-sided-long-edge", "uuuu", ""},
       {"the long edge asked of a driver that announces both", "Booklet", {"--flip", "long"},
-       "two-sided-long-edge", "utut", "1"},
+       "two-sided-long-edge", "utut", ""},
       {"two copies", "Booklet", {"--copies", "2"}, "two-sided-short-edge", "uuuu", "2"},
   };
   // Eight pages: two sheets.
@@ -148,12 +140,15 @@ TEST_F(TwoSidedThroughCups, EachPrinterGetsTheEdgeItOffersAndTheBacksTurnedWhere
     ASSERT_FALSE(sent.document.isEmpty()) << "no document was sent";
     EXPECT_EQ(jobAttribute(sent.job, "sides"), row.sides);
     EXPECT_EQ(jobAttribute(sent.job, "copies"), row.copies);
-    EXPECT_EQ(orientations(sent.document), row.seen);
+    EXPECT_EQ(testsupport::headerEdges(sent.document), row.seen);
   }
-  // The driverless printer gets the document as it was made.
+  // The driverless printer gets the document on its portrait paper, each sheet side turned
+  // the same quarter, once it has taken all of it.
   const QDir kept(qEnvironmentVariable("FOLIORA_IPP_BOTHEDGES"));
-  ASSERT_TRUE(waitFor([&] { return !kept.entryList({"*.pdf"}).isEmpty(); }));
-  EXPECT_EQ(orientations(kept.filePath(kept.entryList({"*.pdf"}).first())), "uuuu");
+  EXPECT_TRUE(waitFor([&] {
+    const QStringList files = kept.entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    return !files.isEmpty() && testsupport::headerEdges(kept.filePath(files.first())) == "rrrr";
+  })) << "the printer kept no copy of the document with its sides turned alike";
 }
 
 TEST_F(TwoSidedThroughCups, TheTestSheetTurnsItsBackWhereTheBookletWould) {
@@ -199,13 +194,13 @@ TEST_F(TwoSidedThroughCups, TheBacksPassFollowsHowThePrinterStacksItsSheets) {
     const char* name;
     const char* printer;
     QStringList args;
-    const char* firstHeaders;  // the first sheet side of the backs pass
+    const char* firstHeaders;  // the page numbers of the first sheet side of the backs pass
   };
   // Sixteen pages: the backs hold pages 2, 4, 6 and 8 on their right-hand side.
   const Case cases[] = {
-      {"face down: in order", "Booklet", {}, "Page 2 Page 15"},
-      {"face up: last one first", "FaceUp", {}, "Page 8 Page 9"},
-      {"face down, reversed when asked", "Booklet", {"--reverse"}, "Page 8 Page 9"},
+      {"face down: in order", "Booklet", {}, "2 15"},
+      {"face up: last one first", "FaceUp", {}, "8 9"},
+      {"face down, reversed when asked", "Booklet", {"--reverse"}, "8 9"},
   };
   const QString bookPath = book(450);
   for (const Case& row : cases) {
@@ -215,7 +210,7 @@ TEST_F(TwoSidedThroughCups, TheBacksPassFollowsHowThePrinterStacksItsSheets) {
     ASSERT_EQ(sent.result.status, 0) << sent.result.err.toStdString();
     const QList<testsupport::PdfPage> pages = readPdfPages(sent.document);
     ASSERT_EQ(pages.size(), 4);
-    EXPECT_TRUE(pages[0].text().startsWith(row.firstHeaders)) << pages[0].text().toStdString();
+    EXPECT_EQ(pages[0].headers(), row.firstHeaders);
   }
   // The fronts pass on a face-up printer says to put the stack back without turning it over.
   const Sent fronts = print({bookPath, "--print", "--printer", "FaceUp", "--sides", "fronts"});

@@ -28,15 +28,6 @@ class TwoSidedPdf : public testing::Test {
   testsupport::TempDir dir;
 };
 
-// For each page of the PDF, whether it is upright (u) or turned upside down (t).
-QString orientations(const QString& pdf) {
-  QString seen;
-  for (const testsupport::PdfPage& page : readPdfPages(pdf)) {
-    seen += page.headersOnTop() ? 'u' : page.headersAtBottom() ? 't' : '?';
-  }
-  return seen;
-}
-
 TEST_F(TwoSidedPdf, TurnsEveryBackUpsideDownWhenAskedAndIsUnchangedOtherwise) {
   // Sixteen pages: four sheets, a front and a back each.
   const QString book = QString::fromStdString(dir.write("book.txt", testsupport::numberedLines(450)));
@@ -58,7 +49,7 @@ TEST_F(TwoSidedPdf, TurnsEveryBackUpsideDownWhenAskedAndIsUnchangedOtherwise) {
     SCOPED_TRACE(row.name);
     const auto result = runProcess(FOLIORA_PRINT_PATH, QStringList{book, "--pdf", path("out.pdf")} + row.args);
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(orientations(path("out.pdf")), row.seen);
+    EXPECT_EQ(testsupport::headerEdges(path("out.pdf")), row.seen);
   }
 
   // Not turning them writes the very bytes of a PDF made without the option.

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "tests/support/process.h"
 
@@ -19,30 +24,44 @@ struct PdfPage {
   };
   QList<Word> words;
 
-  // Whether the page's sheet-side headers ("Page N") stand in its top half, as on an upright
-  // page; false when there is none.
-  bool headersOnTop() const {
-    bool any = false;
+  // Which edge of the page as shown its sheet-side headers ("Page N") stand along: 'u' the
+  // top, as on an upright page, 't' the bottom, as on a page turned upside down, 'l' or 'r'
+  // the left or right edge of a page turned a quarter onto portrait paper; '?' for none.
+  char headerEdge() const {
+    double x = 0, y = 0;
+    int count = 0;
     for (const Word& word : words) {
       if (word.text != "Page") continue;
-      if (word.y > height / 2) return false;
-      any = true;
+      x += word.x / width;
+      y += word.y / height;
+      ++count;
     }
-    return any;
+    if (count == 0) return '?';
+    x /= count;
+    y /= count;
+    const double distances[] = {y, 1 - y, x, 1 - x};
+    const char edges[] = {'u', 't', 'l', 'r'};
+    return edges[std::min_element(std::begin(distances), std::end(distances)) - distances];
   }
 
-  // Whether the page's headers stand in its bottom half, as on a page turned upside down.
-  bool headersAtBottom() const {
-    bool any = false;
-    for (const Word& word : words) {
-      if (word.text != "Page") continue;
-      if (word.y < height / 2) return false;
-      any = true;
+  // The numbers of the page's headers ("Page N"), left to right as the page is shown: "2 15".
+  QString headers() const {
+    QMap<double, QString> byX;
+    for (const Word& header : words) {
+      if (header.text != "Page") continue;
+      const Word* number = nullptr;
+      for (const Word& word : words) {
+        if (std::abs(word.y - header.y) < 1 && word.x > header.x &&
+            (!number || word.x < number->x)) {
+          number = &word;
+        }
+      }
+      if (number) byX.insert(header.x, number->text);
     }
-    return any;
+    return QStringList(byX.values()).join(' ');
   }
 
-  // The page's words in reading order, joined by spaces.
+  // The page's words in the order the document draws them, joined by spaces.
   QString text() const {
     QStringList texts;
     for (const Word& word : words) texts << word.text;
@@ -65,6 +84,13 @@ inline QList<PdfPage> readPdfPages(const QString& path) {
     }
   }
   return pages;
+}
+
+// For each page of a PDF, the edge its headers stand along (see PdfPage::headerEdge).
+inline QString headerEdges(const QString& path) {
+  QString edges;
+  for (const PdfPage& page : readPdfPages(path)) edges += page.headerEdge();
+  return edges;
 }
 
 }  // namespace testsupport
