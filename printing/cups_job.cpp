@@ -39,7 +39,12 @@ booklet::Stacking stackingOfBin(const char* bin) {
   return booklet::Stacking::Unknown;
 }
 
-QString schedulerName() { return QString::fromLocal8Bit(cupsServer()); }
+// The scheduler as the user set it: its socket, or its host and port.
+QString schedulerName() {
+  const QString server = QString::fromLocal8Bit(cupsServer());
+  if (server.startsWith(QLatin1Char('/')) || server.contains(QLatin1Char(':'))) return server;
+  return QStringLiteral("%1:%2").arg(server).arg(ippPort());
+}
 
 int goOnWaiting(http_t* http, void* wait) {
   // The library may have connected again since the last look.
