@@ -91,7 +91,8 @@ bool printWhole(printing::PdfPrinter& printer, const booklet::Book& book,
   }
   printing::BookletJob job(book, choice);
   if (turnBacks) {
-    printer.turnPages([&](long long i) { return booklet::isBackSide(job.pages()[std::size_t(i)]); });
+    printer.turnPages(
+        [&](long long i) { return booklet::isBackSide(job.pages()[std::size_t(i)]); });
   }
   printing::BookletJobResult result;
   {

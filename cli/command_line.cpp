@@ -367,8 +367,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     if (line.mode != CommandLine::Mode::Print && line.mode != CommandLine::Mode::Pdf) {
       return UsageError{"--test-sheet goes with --print or --pdf"};
     }
-    if (!line.sheets.empty() || line.sheetsPerSignatureGiven) {
-      return UsageError{"--sheets and --sheets-per-signature go with a book, not --test-sheet"};
+    if (!line.sheets.empty() || line.sheetsPerSignatureGiven ||
+        line.binding != booklet::Binding{}) {
+      return UsageError{
+          "--sheets, --sheets-per-signature, --gutter, --creep and --marks go with a book, not "
+          "--test-sheet"};
     }
     modeGiven = true;
   }
@@ -400,7 +403,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   if (line.mode != CommandLine::Mode::Print && line.flip) {
     return UsageError{"--flip goes with --print"};
   }
-  if (!printsBooklet && line.turnBacks) return UsageError{"--turn-backs goes with --pdf or --print"};
+  if (!printsBooklet && line.turnBacks)
+    return UsageError{"--turn-backs goes with --pdf or --print"};
   // Passes of fronts or backs turn no sheet in the printer.
   if (line.sides != booklet::Sides::All && (line.flip || line.turnBacks)) {
     return UsageError{"--flip and --turn-backs go with both sides printed at once, not --sides"};

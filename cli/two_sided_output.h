@@ -6,9 +6,9 @@
 #include <string>
 
 #include "booklet/duplex.h"
+#include "booklet/print_order.h"
 #include "cli/command_line.h"
 #include "printing/page_area.h"
-#include "booklet/print_order.h"
 
 namespace printing {
 class PrintQueue;

@@ -93,9 +93,9 @@ http_t* connectToScheduler(SchedulerWait& wait, QString& error) {
 // Cancels a job on a connection of its own, as the job's own may be held by a half-sent
 // document. A stop asked does not cut this short: it is what a stop asks for.
 void cancelJob(const char* printer, int job) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              int(std::chrono::milliseconds(kSchedulerConnectTimeout).count()),
-                              nullptr);
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                   int(std::chrono::milliseconds(kSchedulerConnectTimeout).count()), nullptr);
   if (!http) return;
   const auto deadline = std::chrono::steady_clock::now() + kSchedulerConnectTimeout;
   httpSetTimeout(
@@ -244,8 +244,8 @@ void PrintQueue::askPrinterItself(const char* deviceUri) {
   }
   // A printer that is off leaves the scheduler's word standing, soon: the job waits for
   // the printer in the scheduler anyway.
-  const auto encryption = qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS
-                                                       : HTTP_ENCRYPTION_IF_REQUESTED;
+  const auto encryption =
+      qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
   http_t* printer = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
                                  int(std::chrono::milliseconds(kPrinterAnswerTimeout).count()),
                                  textfile::stopRequestFlag());
@@ -287,8 +287,7 @@ void PrintQueue::askPrinterItself(const char* deviceUri) {
 bool PrintQueue::choosePaper(const QString& paper) {
   if (!dest_) return false;
   const std::string standard = printing::standardPaperName(paper.toStdString());
-  const QByteArray wanted =
-      standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
+  const QByteArray wanted = standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
   cups_size_t media;
   if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
                                         CUPS_MEDIA_FLAGS_DEFAULT, &media)) {

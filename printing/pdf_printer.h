@@ -71,7 +71,6 @@ class PdfPrinter : public Printer {
  private:
   int typeface(const QString& name, bool bold);
   bool beginDocument();
-  bool beginPage();
   void writeLine(double x, double baseline, double clipX);
   template <typename Char, typename Decode>
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded);

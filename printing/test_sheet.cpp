@@ -33,22 +33,20 @@ void drawArrowUp(PdfPrinter& printer, double x, double top, double width, double
   const double head = height * 0.4;
   const double shaft = width * 0.18;
   printer.FillPolygon({{x, top},
-                              {x + width / 2, top + head},
-                              {x + shaft, top + head},
-                              {x + shaft, top + height},
-                              {x - shaft, top + height},
-                              {x - shaft, top + head},
-                              {x - width / 2, top + head}});
+                       {x + width / 2, top + head},
+                       {x + shaft, top + head},
+                       {x + shaft, top + height},
+                       {x - shaft, top + height},
+                       {x - shaft, top + head},
+                       {x - width / 2, top + head}});
 }
 
 bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& settings) {
-  const PageArea& area = printer.area();
-  const double width = area.printableWidth() * kTwipsPerPoint;
-  const double height = (area.height - area.top - area.bottom) * kTwipsPerPoint;
-  // The sheet folds at the paper's middle, which the printable area need not share.
-  const double fold = (area.width / 2 - area.left) * kTwipsPerPoint;
+  const double width = printer.ScaleWidth();
+  const double height = printer.ScaleHeight();
+  const double fold = printer.FoldX();
   // The fold line stops short of the notes at the foot, which cross it.
-  if (!printer.Line(fold, 0, fold, height * 0.82, true)) return false;
+  printer.DashedLine(fold, 0, fold, height * 0.82);
   const QString word = side.back ? QStringLiteral("back") : QStringLiteral("front");
   const double halves[2][2] = {{0, fold}, {fold, width}};
   const int pages[2] = {side.leftPage, side.rightPage};
@@ -63,10 +61,10 @@ bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& se
       return false;
     }
   }
-  const QString advice =
-      side.back ? QStringLiteral("If these arrows point down while the front's point up, "
-                                 "change \"Turn the backs\" (--turn-backs).")
-                : QStringLiteral("The arrows point to the top of each page.");
+  const QString advice = side.back ? QStringLiteral(
+                                         "If these arrows point down while the front's point up, "
+                                         "change \"Turn the backs\" (--turn-backs).")
+                                   : QStringLiteral("The arrows point to the top of each page.");
   return printCentred(printer, QStringLiteral("Foliora test sheet: ") + settings, 10, width / 2,
                       height * 0.86) &&
          printCentred(printer, advice, 10, width / 2, height * 0.92);

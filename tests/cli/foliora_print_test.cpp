@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: --test-sheet goes with --print or --pdf (see foliora-print "
                     "--help)\n"},
         FailureCase{"test_sheet_in_signatures", "--test-sheet --sheets-per-signature 2", 2,
-                    "foliora-print: --sheets and --sheets-per-signature go with a book, not "
-                    "--test-sheet (see foliora-print --help)\n"}),
+                    "foliora-print: --sheets, --sheets-per-signature, --gutter, --creep and "
+                    "--marks go with a book, not --test-sheet (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {

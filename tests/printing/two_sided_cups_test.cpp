@@ -2,30 +2,30 @@
 // printers beside it (with-ipp-printers.sh): the edge each job asks for, the backs turned
 // where the flip needs it, the refusal of a one-sided printer, the order of the backs pass,
 // and a scheduler that never answers.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <poll.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
 #include "tests/support/books.h"
-#include "tests/support/pdf_words.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using testsupport::readPdfPages;
+using testsupport::readPdf;
 using testsupport::runProcess;
 
 // Waits up to a minute until the condition holds.
@@ -75,10 +75,9 @@ class TwoSidedThroughCups : public testing::Test {
 
   // One attribute of a job as the scheduler holds it ("two-sided-long-edge"), or empty.
   QString jobAttribute(int job, const QString& name) const {
-    const QString out =
-        runProcess("ipptool", {"-tv", "-d", "job=" + QString::number(job), schedulerUri(),
-                               path("job.test")})
-            .out;
+    const QString out = runProcess("ipptool", {"-tv", "-d", "job=" + QString::number(job),
+                                               schedulerUri(), path("job.test")})
+                            .out;
     const QRegularExpression line("\\n\\s*" + QRegularExpression::escape(name) +
                                   " \\([^)]*\\) = ([^\\n]*)");
     return line.match(out).captured(1).trimmed();
@@ -114,20 +113,31 @@ TEST_F(TwoSidedThroughCups, EachPrinterGetsTheEdgeItOffersAndTheBacksTurnedWhere
     const char* name;
     const char* printer;
     QStringList args;
-    const char* sides;  // what the job asks of the printer
-    const char* seen;   // each sheet side of the document: upright (u) or turned (t)
+    const char* sides;   // what the job asks of the printer
+    const char* seen;    // each sheet side of the document: upright (u) or turned (t)
     const char* copies;  // empty where the job leaves the number to the queue: one
   };
   const Case cases[] = {
       {"a driver with both edges", "Booklet", {}, "two-sided-short-edge", "uuuu", ""},
-      {"a driverless printer with both edges", "BothEdges", {}, "two-sided-short-edge", "uuuu",
+      {"a driverless printer with both edges", "BothEdges", {}, "two-sided-short-edge", "uuuu", ""},
+      {"a driverless printer with the long edge only",
+       "LongEdge",
+       {},
+       "two-sided-long-edge",
+       "utut",
        ""},
-      {"a driverless printer with the long edge only", "LongEdge", {}, "two-sided-long-edge",
-       "utut", ""},
-      {"the long edge, on a driver that turns the backs itself", "LongEdge",
-       {"--turn-backs", "no"}, "two-sided-long-edge", "uuuu", ""},
-      {"the long edge asked of a driver that announces both", "Booklet", {"--flip", "long"},
-       "two-sided-long-edge", "utut", ""},
+      {"the long edge, on a driver that turns the backs itself",
+       "LongEdge",
+       {"--turn-backs", "no"},
+       "two-sided-long-edge",
+       "uuuu",
+       ""},
+      {"the long edge asked of a driver that announces both",
+       "Booklet",
+       {"--flip", "long"},
+       "two-sided-long-edge",
+       "utut",
+       ""},
       {"two copies", "Booklet", {"--copies", "2"}, "two-sided-short-edge", "uuuu", "2"},
   };
   // Eight pages: two sheets.
@@ -159,10 +169,10 @@ TEST_F(TwoSidedThroughCups, TheTestSheetTurnsItsBackWhereTheBookletWould) {
             "Where its back's arrows point down while the front's point up, print it again with "
             "--turn-backs no\n");
   EXPECT_EQ(jobAttribute(sent.job, "sides"), "two-sided-long-edge");
-  const QList<testsupport::PdfPage> pages = readPdfPages(sent.document);
-  ASSERT_EQ(pages.size(), 2);
-  EXPECT_TRUE(pages[0].text().contains("sheet 1 front"));
-  EXPECT_TRUE(pages[1].text().contains("sheet 1 back"));
+  const testsupport::PdfText pdf = readPdf(sent.document);
+  ASSERT_EQ(testsupport::pagesWithWords(pdf), 2);
+  EXPECT_TRUE(testsupport::textOn(pdf, 1).contains("sheet 1 front"));
+  EXPECT_TRUE(testsupport::textOn(pdf, 2).contains("sheet 1 back"));
 }
 
 TEST_F(TwoSidedThroughCups, AOneSidedPrinterIsRefusedAWholeBookletBeforeAnythingIsSent) {
@@ -175,7 +185,8 @@ TEST_F(TwoSidedThroughCups, AOneSidedPrinterIsRefusedAWholeBookletBeforeAnything
                                                        : "foliora-print " + bookPath + " --print";
     EXPECT_EQ(sent.result.err,
               "foliora-print: The printer \"OneSided\" cannot print on both sides of a sheet; "
-              "nothing was sent. Print the " + what + " in two passes:\n  1. " + command +
+              "nothing was sent. Print the " +
+                  what + " in two passes:\n  1. " + command +
                   " --printer OneSided --sides fronts\n  2. Take the printed sheets out without "
                   "changing their order, turn the whole stack over by flipping it top edge to "
                   "bottom edge (the short edge), and put it back in the paper tray.\n  3. " +
@@ -186,7 +197,8 @@ TEST_F(TwoSidedThroughCups, AOneSidedPrinterIsRefusedAWholeBookletBeforeAnything
   const Sent fronts = print({bookPath, "--print", "--printer", "OneSided", "--sides", "fronts"});
   EXPECT_EQ(fronts.result.status, 0);
   EXPECT_EQ(jobAttribute(fronts.job, "sides"), "one-sided");
-  EXPECT_TRUE(fronts.result.err.contains("turn the whole stack over")) << fronts.result.err.toStdString();
+  EXPECT_TRUE(fronts.result.err.contains("turn the whole stack over"))
+      << fronts.result.err.toStdString();
 }
 
 TEST_F(TwoSidedThroughCups, TheBacksPassFollowsHowThePrinterStacksItsSheets) {
@@ -205,16 +217,17 @@ TEST_F(TwoSidedThroughCups, TheBacksPassFollowsHowThePrinterStacksItsSheets) {
   const QString bookPath = book(450);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    const Sent sent = print(QStringList{bookPath, "--print", "--printer", row.printer, "--sides",
-                                        "backs"} + row.args);
+    const Sent sent = print(
+        QStringList{bookPath, "--print", "--printer", row.printer, "--sides", "backs"} + row.args);
     ASSERT_EQ(sent.result.status, 0) << sent.result.err.toStdString();
-    const QList<testsupport::PdfPage> pages = readPdfPages(sent.document);
-    ASSERT_EQ(pages.size(), 4);
-    EXPECT_EQ(pages[0].headers(), row.firstHeaders);
+    const testsupport::PdfText pdf = readPdf(sent.document);
+    ASSERT_EQ(testsupport::pagesWithWords(pdf), 4);
+    EXPECT_EQ(testsupport::headersOn(pdf, 1).join(' '), row.firstHeaders);
   }
   // The fronts pass on a face-up printer says to put the stack back without turning it over.
   const Sent fronts = print({bookPath, "--print", "--printer", "FaceUp", "--sides", "fronts"});
-  EXPECT_TRUE(fronts.result.err.contains("without turning them over")) << fronts.result.err.toStdString();
+  EXPECT_TRUE(fronts.result.err.contains("without turning them over"))
+      << fronts.result.err.toStdString();
 }
 
 // A scheduler that takes the connection and never answers: a socket that is listened on and
@@ -226,7 +239,8 @@ class SilentScheduler {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof address.sun_path - 1);
-    listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    listening_ = fd_ >= 0 &&
+                 ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                  ::listen(fd_, 8) == 0;
   }
   ~SilentScheduler() {
