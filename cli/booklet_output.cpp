@@ -10,6 +10,7 @@
 #include "booklet/print_order.h"
 #include "booklet/signatures.h"
 #include "cli/text_output.h"
+#include "cli/two_sided_output.h"
 #include "printing/booklet_job.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/sheet_printing.h"
@@ -65,10 +66,10 @@ void adviseOnThickness(const booklet::Book& book, std::ostream& err) {
 }
 
 // Reads --sheets against the laid-out book; says why when it does not fit.
-std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request,
+std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request, bool reversed,
                                                const booklet::Book& book, std::ostream& err) {
-  booklet::BookletChoice choice{request.sides, request.reversed, std::nullopt,
-                                book.sheetsPerSignature(), request.binding};
+  booklet::BookletChoice choice{request.sides, reversed, std::nullopt, book.sheetsPerSignature(),
+                                request.binding};
   const auto range =
       booklet::parseSheetRange(request.sheets, booklet::sheetCount(book.pageCount()));
   if (const auto* bad = std::get_if<booklet::ChoiceError>(&range)) {
@@ -80,8 +81,8 @@ std::optional<booklet::BookletChoice> choiceOf(const CommandLine& request,
 }
 
 // Makes the booklet in the printer and says what came of it.
-bool printWhole(printing::Printer& printer, const booklet::Book& book,
-                const booklet::BookletChoice& choice, std::ostream& err) {
+bool printWhole(printing::PdfPrinter& printer, const booklet::Book& book,
+                const booklet::BookletChoice& choice, bool turnBacks, std::ostream& err) {
   // Whether the binding fits is known from the paper, before anything is made.
   if (const auto refusal = printing::bindingRefusal(printing::frameOf(printer), choice.binding)) {
     err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
@@ -89,6 +90,10 @@ bool printWhole(printing::Printer& printer, const booklet::Book& book,
     return false;
   }
   printing::BookletJob job(book, choice);
+  if (turnBacks) {
+    printer.turnPages(
+        [&](long long i) { return booklet::isBackSide(job.pages()[std::size_t(i)]); });
+  }
   printing::BookletJobResult result;
   {
     Progress progress(err);
@@ -122,11 +127,28 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
       return 1;
     }
   }
+  // Both sides at once need a printer that turns sheets; the edge follows its offer.
+  std::optional<booklet::Duplex> duplex;
+  if (queue && request.sides == booklet::Sides::All) {
+    duplex = booklet::chooseDuplex(queue->duplexOffer(), request.flip, request.turnBacks);
+    if (!duplex) {
+      err << "foliora-print: "
+          << twoPassAdvice(request, queue->name().toStdString(), queue->stacking()) << '\n';
+      return 1;
+    }
+  }
+  const bool turnBacks = duplex ? duplex->turnBacks : request.turnBacks.value_or(false);
+  // The backs pass follows the way the printer stacks the fronts, unless asked otherwise.
+  const bool reversed = request.reversed || (queue && request.sides == booklet::Sides::Backs &&
+                                             booklet::backsReversedByDefault(queue->stacking()));
+  if (request.testSheet) {
+    return runTestSheet(request, request.sides, reversed, queue, duplex, paper, err);
+  }
 
   SpooledInput input;
   booklet::Book book;
   if (!loadRequestedBook(request, input, book, err)) return 1;
-  const auto choice = choiceOf(request, book, err);
+  const auto choice = choiceOf(request, reversed, book, err);
   if (!choice) return 1;
   adviseOnThickness(book, err);
   const QString title = request.bookPath == kStandardStream
@@ -144,13 +166,18 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     }
     if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
     printing::PdfPrinter printer(std::move(file), *paper, title);
-    return printWhole(printer, book, *choice, err) ? 0 : 1;
+    return printWhole(printer, book, *choice, turnBacks, err) ? 0 : 1;
   }
 
   // The passes of fronts and backs are for a printer that turns no sheet by itself.
-  const printing::JobOptions options{request.copies, request.sides == booklet::Sides::All};
+  const printing::JobOptions options{request.copies, request.sides == booklet::Sides::All,
+                                     duplex ? duplex->edge : booklet::Edge::Short};
   printing::SystemPrinter printer(queue, title, options);
-  return printWhole(printer, book, *choice, err) ? 0 : 1;
+  if (!printWhole(printer, book, *choice, turnBacks, err)) return 1;
+  if (request.sides == booklet::Sides::Fronts) {
+    err << "foliora-print: " << stackTurnStep(queue->stacking()) << '\n';
+  }
+  return 0;
 }
 
 }  // namespace cli

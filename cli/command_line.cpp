@@ -19,11 +19,15 @@ std::string helpText() {
   return R"(Usage: foliora-print BOOK --list
        foliora-print BOOK --page P [--sheets-per-signature S]
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
-                     [--sheets-per-signature S] [--sheets 3-7]
+                     [--sheets-per-signature S] [--sheets 3-7] [--turn-backs yes|no]
                      [--gutter MM] [--creep MM] [--marks]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--copies N]
+                     [--flip short|long] [--turn-backs yes|no]
                      [--gutter MM] [--creep MM] [--marks]
+       foliora-print --test-sheet [--print] [--printer NAME] [--sides fronts|backs]
+                     [--reverse] [--flip short|long] [--turn-backs yes|no]
+       foliora-print --test-sheet --pdf OUT.pdf [--paper SIZE] [--turn-backs yes|no]
        foliora-print --help
        foliora-print --version
 
@@ -51,9 +55,25 @@ which is kept aside in a temporary file (with the same limit) first.
   --paper SIZE
              The paper of the PDF: A3, A4 (the default), A5, B5 (ISO, 176 by
              250 mm), Letter, Legal, Tabloid or Executive, in any letter case.
-  --print    Send that same document to the default printer as one job, asking
-             for two-sided printing flipped on the short edge where the printer
-             offers it. --printer NAME prints on another printer.
+  --print    Send that same document to the default printer as one job, printed
+             on both sides of each sheet. --printer NAME prints on another
+             printer. A booklet's sheet must be turned on its short edge between
+             its sides: where the printer offers that, the job asks for it; where
+             it turns sheets on the long edge only, the job asks for that, and
+             every back side is turned upside down in the document, so the
+             folded stack reads in order all the same. A printer that cannot
+             print on both sides is refused, before anything is sent, with the
+             two passes of --sides to print instead.
+  --flip short|long
+             With --print: ask the printer to turn the sheets on this edge,
+             whatever it says it offers (some drivers announce one edge and
+             turn the sheets on the other).
+  --turn-backs yes|no
+             With --print or --pdf: turn every back side upside down in the
+             document, or not (some drivers turn the backs themselves). The
+             default is yes with the long edge and no with the short one; a PDF
+             is not turned unless asked, for a printer that turns sheets on the
+             long edge.
   --sides fronts|backs
              Print only the fronts of the sheets, or only their backs. This is
              for printers that cannot print on both sides:
@@ -62,11 +82,22 @@ which is kept aside in a temporary file (with the same limit) first.
                   the whole stack over by flipping it top edge to bottom edge
                   (the short edge), and put it back in the paper tray.
                3. foliora-print BOOK --print --sides backs
-             If the backs come out matched to the wrong fronts, your printer
-             stacks its pages the other way: print the backs with --reverse.
+             A printer that lays its sheets face up prints the backs last one
+             first: put its stack back without turning it over, turned round
+             so that its other short edge goes in first. If the backs come out
+             matched to the wrong fronts, your printer stacks its pages the
+             other way: print the backs with --reverse.
              With --sheets-per-signature the two passes are the same: they
              print the whole stack, signature after signature.
   --reverse  Print the chosen sheet sides last one first.
+  --test-sheet
+             Print one sheet in place of a book, both sides, with the settings
+             given: on each page an arrow to the top of the page, its page
+             number and whether it is the front or the back, and the fold line.
+             Fold it: where the back's arrows point down while the front's point
+             up, change --turn-backs (or --flip). With --sides it prints the
+             fronts or the backs of two sheets, so that the order of the backs
+             pass shows too. --print is the default; --pdf writes it to a file.
   --copies N With --print: print N copies (1 to 999), each a whole booklet in
              order.
   --sheets 3-7
@@ -119,9 +150,10 @@ When standard error is a terminal, a run longer than a second shows how far
 it has come there.
 
 Exit status: 0 on success, 1 when the book cannot be read, P is not a page
-number, the output or the PDF cannot be written, no print scheduler answers,
-the printer is unknown or refuses the job, 2 when the arguments cannot be
-understood. A job for a paused printer is sent and waits in its queue; that is
+number, the output or the PDF cannot be written, no print scheduler answers
+(within 10 s to connect, 60 s to answer each request), the printer is
+unknown, refuses the job or cannot print both sides of a whole booklet, 2
+when the arguments cannot be understood. A job for a paused printer is sent and waits in its queue; that is
 said, with exit status 0. SIGTERM, SIGINT and SIGHUP stop a run even while it
 waits for a reader: a print job is cancelled, a file left as it was, and the
 run ends as the signal ends a program. A signal ignored when the run starts
@@ -243,6 +275,23 @@ const std::vector<Option>& options() {
          line.sheets = text;
          return {};
        }},
+      {"--flip", "short or long", std::nullopt,
+       [](CommandLine& line, const std::string& edge) -> Result {
+         if (edge != "short" && edge != "long") return "\"" + edge + "\" is neither short nor long";
+         line.flip = edge == "short" ? booklet::Edge::Short : booklet::Edge::Long;
+         return {};
+       }},
+      {"--turn-backs", "yes or no", std::nullopt,
+       [](CommandLine& line, const std::string& answer) -> Result {
+         if (answer != "yes" && answer != "no") return "\"" + answer + "\" is neither yes nor no";
+         line.turnBacks = answer == "yes";
+         return {};
+       }},
+      {"--test-sheet", "", std::nullopt,
+       [](CommandLine& line, const std::string&) -> Result {
+         line.testSheet = true;
+         return {};
+       }},
       {"--sheets-per-signature", "a number of sheets", std::nullopt,
        [](CommandLine& line, const std::string& text) -> Result {
          // A whole number from 0 to the largest, in digits.
@@ -312,7 +361,21 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     }
     if (auto refused = option->apply(line, value)) return UsageError{arg + ": " + *refused};
   }
-  if (line.bookPath.empty()) return UsageError{"no book file given"};
+  if (line.testSheet) {
+    if (!line.bookPath.empty()) return UsageError{"--test-sheet takes no book file"};
+    if (!modeGiven) line.mode = CommandLine::Mode::Print;
+    if (line.mode != CommandLine::Mode::Print && line.mode != CommandLine::Mode::Pdf) {
+      return UsageError{"--test-sheet goes with --print or --pdf"};
+    }
+    if (!line.sheets.empty() || line.sheetsPerSignatureGiven ||
+        line.binding != booklet::Binding{}) {
+      return UsageError{
+          "--sheets, --sheets-per-signature, --gutter, --creep and --marks go with a book, not "
+          "--test-sheet"};
+    }
+    modeGiven = true;
+  }
+  if (line.bookPath.empty() && !line.testSheet) return UsageError{"no book file given"};
   if (!modeGiven)
     return UsageError{line.bookPath + ": say --list, --page P, --pdf OUT.pdf or --print"};
   const bool printsBooklet =
@@ -336,6 +399,15 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   }
   if (line.mode != CommandLine::Mode::Pdf && !line.paper.empty()) {
     return UsageError{"--paper goes with --pdf"};
+  }
+  if (line.mode != CommandLine::Mode::Print && line.flip) {
+    return UsageError{"--flip goes with --print"};
+  }
+  if (!printsBooklet && line.turnBacks)
+    return UsageError{"--turn-backs goes with --pdf or --print"};
+  // Passes of fronts or backs turn no sheet in the printer.
+  if (line.sides != booklet::Sides::All && (line.flip || line.turnBacks)) {
+    return UsageError{"--flip and --turn-backs go with both sides printed at once, not --sides"};
   }
   return line;
 }

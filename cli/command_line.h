@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "booklet/duplex.h"
 #include "booklet/print_order.h"
 
 namespace cli {
@@ -27,7 +29,10 @@ struct CommandLine {
   std::string sheets;          // --sheets, read against the book once it is laid out
   int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
   bool sheetsPerSignatureGiven = false;
-  booklet::Binding binding;    // --gutter, --creep and --marks
+  booklet::Binding binding;           // --gutter, --creep and --marks
+  std::optional<booklet::Edge> flip;  // --flip; the printer's offer decides when absent
+  std::optional<bool> turnBacks;      // --turn-backs; follows the edge when absent
+  bool testSheet = false;             // --test-sheet: a test sheet in place of a book
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

@@ -9,7 +9,9 @@ namespace printing {
 namespace {
 
 constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
-constexpr int kConnectTimeoutMs = 10000;
+// How often a quiet scheduler is looked in on: a stop asked meanwhile ends the wait within
+// about this long.
+constexpr double kLookInSeconds = 0.2;
 
 // Where the scheduler does not say, A4 with a quarter inch kept clear on each edge.
 PageArea fallbackArea() { return *paperNamed("A4"); }
@@ -28,9 +30,32 @@ QString paperNameOf(const char* media) {
   return QString::fromUtf8(media);
 }
 
-// Called each second that the scheduler holds a write or a read up: a run asked to stop gives
-// the wait up, any other waits on.
-int waitUnlessStopped(http_t*, void*) { return textfile::stopRequested() == 0; }
+// How long a printer the scheduler reaches by IPP may take to connect and to describe itself.
+constexpr std::chrono::seconds kPrinterAnswerTimeout{5};
+
+booklet::Stacking stackingOfBin(const char* bin) {
+  if (qstrcmp(bin, "face-up") == 0) return booklet::Stacking::FaceUp;
+  if (qstrcmp(bin, "face-down") == 0) return booklet::Stacking::FaceDown;
+  return booklet::Stacking::Unknown;
+}
+
+// The scheduler as the user set it: its socket, or its host and port.
+QString schedulerName() {
+  const QString server = QString::fromLocal8Bit(cupsServer());
+  if (server.startsWith(QLatin1Char('/')) || server.contains(QLatin1Char(':'))) return server;
+  return QStringLiteral("%1:%2").arg(server).arg(ippPort());
+}
+
+int goOnWaiting(http_t* http, void* wait) {
+  // The library may have connected again since the last look.
+  textfile::shutDownOnStop(httpGetFd(http));
+  return static_cast<SchedulerWait*>(wait)->goOn();
+}
+
+void closeScheduler(http_t* http) {
+  textfile::shutDownOnStop(-1);
+  httpClose(http);
+}
 
 bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
@@ -42,24 +67,101 @@ QString schedulerReason() {
   return reason;
 }
 
-http_t* connectToScheduler(QString& error) {
+// Connects to the scheduler; every wait on the connection is then bounded by `wait`, which
+// must outlive it.
+http_t* connectToScheduler(SchedulerWait& wait, QString& error) {
+  wait.begin(QStringLiteral("answer"));
+  const int connectMs = int(std::chrono::milliseconds(kSchedulerConnectTimeout).count());
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kConnectTimeoutMs, nullptr);
+                              connectMs, textfile::stopRequestFlag());
   if (!http) {
-    error = QStringLiteral("No print scheduler answers at %1")
-                .arg(QString::fromLocal8Bit(cupsServer()));
+    if (const int signal = textfile::stopRequested()) {
+      error = QStringLiteral("Stopped by %1 while connecting to the print scheduler at %2")
+                  .arg(QLatin1String(textfile::signalName(signal)), schedulerName());
+    } else {
+      error = QStringLiteral("No print scheduler answers at %1").arg(schedulerName());
+    }
+    return nullptr;
   }
+  httpSetTimeout(http, kLookInSeconds, goOnWaiting, &wait);
+  // Some waits in the library are not looked in on: a stop wakes them by shutting the
+  // connection down.
+  textfile::shutDownOnStop(httpGetFd(http));
   return http;
+}
+
+// Cancels a job on a connection of its own, as the job's own may be held by a half-sent
+// document. A stop asked does not cut this short: it is what a stop asks for.
+void cancelJob(const char* printer, int job) {
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                   int(std::chrono::milliseconds(kSchedulerConnectTimeout).count()), nullptr);
+  if (!http) return;
+  const auto deadline = std::chrono::steady_clock::now() + kSchedulerConnectTimeout;
+  httpSetTimeout(
+      http, kLookInSeconds,
+      [](http_t*, void* until) {
+        return int(std::chrono::steady_clock::now() <
+                   *static_cast<std::chrono::steady_clock::time_point*>(until));
+      },
+      const_cast<std::chrono::steady_clock::time_point*>(&deadline));
+  cupsCancelJob2(http, printer, job, 0);
+  httpClose(http);
+}
+
+// Asks for the printers, or says why the scheduler was given up on: no printers, as such a
+// scheduler seems to have, must not read as none set up.
+int askForPrinters(http_t* http, SchedulerWait& wait, cups_dest_t** dests, QString& error) {
+  // Asking for the printers is several requests, each of which would be waited for in turn:
+  // the first is tried alone.
+  wait.begin(QStringLiteral("name its default printer"));
+  cupsGetDefault2(http);
+  if (!wait.failure().isEmpty()) {
+    error = wait.failure();
+    return 0;
+  }
+  wait.begin(QStringLiteral("list its printers"));
+  const int count = cupsGetDests2(http, dests);
+  if (!wait.failure().isEmpty()) error = wait.failure();
+  return count;
 }
 
 }  // namespace
 
+void SchedulerWait::begin(QString what, std::chrono::seconds limit) {
+  what_ = std::move(what);
+  deadline_ = std::chrono::steady_clock::now() + limit;
+  failure_.clear();
+}
+
+QString SchedulerWait::failure() {
+  if (failure_.isEmpty()) goOn();
+  return failure_;
+}
+
+bool SchedulerWait::goOn() {
+  if (!failure_.isEmpty()) return false;
+  if (const int signal = textfile::stopRequested()) {
+    failure_ = QStringLiteral("Stopped by %1 while waiting for the print scheduler at %2 to %3")
+                   .arg(QLatin1String(textfile::signalName(signal)), schedulerName(), what_);
+    return false;
+  }
+  if (std::chrono::steady_clock::now() >= deadline_) {
+    failure_ = QStringLiteral("The print scheduler at %1 did not %2 within %3 s")
+                   .arg(schedulerName(), what_)
+                   .arg(kSchedulerAnswerTimeout.count());
+    return false;
+  }
+  return true;
+}
+
 PrinterList listPrinters() {
   PrinterList list;
-  http_t* http = connectToScheduler(list.error);
+  SchedulerWait wait;
+  http_t* http = connectToScheduler(wait, list.error);
   if (!http) return list;
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(http, &dests);
+  const int count = askForPrinters(http, wait, &dests, list.error);
   for (int i = 0; i < count; ++i) {
     if (dests[i].instance) continue;  // an instance is its printer with saved options
     const QString name = QString::fromLocal8Bit(dests[i].name);
@@ -67,16 +169,16 @@ PrinterList listPrinters() {
     if (dests[i].is_default) list.defaultName = name;
   }
   cupsFreeDests(count, dests);
-  httpClose(http);
+  closeScheduler(http);
   return list;
 }
 
 PrintQueue::PrintQueue(const QString& name)
     : area_(fallbackArea()), paperName_(QStringLiteral("A4")) {
-  http_ = connectToScheduler(error_);
+  http_ = connectToScheduler(wait_, error_);
   if (!http_) return;
-  httpSetTimeout(http_, 1.0, waitUnlessStopped, nullptr);
-  destCount_ = cupsGetDests2(http_, &dests_);
+  destCount_ = askForPrinters(http_, wait_, &dests_, error_);
+  if (!error_.isEmpty()) return;
   const QByteArray wanted = name.toLocal8Bit();
   dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);
   if (!dest_ && !name.isEmpty()) {
@@ -85,7 +187,12 @@ PrintQueue::PrintQueue(const QString& name)
   }
   if (!dest_) {
     // The default can be named where the scheduler does not know it (PRINTER, lpoptions).
+    wait_.begin(QStringLiteral("name its default printer"));
     const char* chosen = cupsGetDefault2(http_);
+    if (!wait_.failure().isEmpty()) {
+      error_ = wait_.failure();
+      return;
+    }
     error_ = chosen ? QStringLiteral(
                           "The default printer \"%1\" is not known to the print "
                           "scheduler")
@@ -94,6 +201,7 @@ PrintQueue::PrintQueue(const QString& name)
     return;
   }
   name_ = QString::fromLocal8Bit(dest_->name);
+  wait_.begin(QStringLiteral("describe the printer \"%1\"").arg(name_));
   info_ = cupsCopyDestInfo(http_, dest_);
   cups_size_t media;
   if (info_ && cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media) &&
@@ -101,13 +209,85 @@ PrintQueue::PrintQueue(const QString& name)
     area_ = areaOf(media);
     paperName_ = paperNameOf(media.media);
   }
+  if (!wait_.failure().isEmpty()) {
+    error_ = wait_.failure();
+    dest_ = nullptr;
+    return;
+  }
+  learnOffer();
+}
+
+void PrintQueue::learnOffer() {
+  if (!info_) return;
+  duplex_.shortEdge =
+      cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
+  duplex_.longEdge =
+      cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
+  // The scheduler gives a driver's output order (its PPD's "outputorder") as this bin too.
+  if (ipp_attribute_t* bin = cupsFindDestDefault(http_, dest_, info_, "output-bin")) {
+    stacking_ = stackingOfBin(ippGetString(bin, 0, nullptr));
+  }
+  // For a printer it reaches by IPP, the scheduler offers every edge its generated driver
+  // has, which is both: the printer itself knows.
+  const char* device = cupsGetOption("device-uri", dest_->num_options, dest_->options);
+  if (device && (qstrncmp(device, "ipp://", 6) == 0 || qstrncmp(device, "ipps://", 7) == 0)) {
+    askPrinterItself(device);
+  }
+}
+
+void PrintQueue::askPrinterItself(const char* deviceUri) {
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri, scheme, sizeof scheme, user, sizeof user,
+                      host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return;
+  }
+  // A printer that is off leaves the scheduler's word standing, soon: the job waits for
+  // the printer in the scheduler anyway.
+  const auto encryption =
+      qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+  http_t* printer = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
+                                 int(std::chrono::milliseconds(kPrinterAnswerTimeout).count()),
+                                 textfile::stopRequestFlag());
+  if (!printer) return;
+  SchedulerWait wait;
+  wait.begin(QStringLiteral("describe the printer"), kPrinterAnswerTimeout);
+  httpSetTimeout(printer, kLookInSeconds, goOnWaiting, &wait);
+  textfile::shutDownOnStop(httpGetFd(printer));
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri);
+  static const char* const wanted[] = {"sides-supported", "output-bin-default",
+                                       "printer-output-tray"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                int(std::size(wanted)), nullptr, wanted);
+  ipp_t* response = cupsDoRequest(printer, request, resource);
+  textfile::shutDownOnStop(httpGetFd(http_));
+  httpClose(printer);
+  if (!response) return;
+  if (ipp_attribute_t* sides = ippFindAttribute(response, "sides-supported", IPP_TAG_KEYWORD)) {
+    duplex_.shortEdge = duplex_.shortEdge && ippContainsString(sides, "two-sided-short-edge");
+    duplex_.longEdge = duplex_.longEdge && ippContainsString(sides, "two-sided-long-edge");
+  }
+  booklet::Stacking stacking = booklet::Stacking::Unknown;
+  if (ipp_attribute_t* bin = ippFindAttribute(response, "output-bin-default", IPP_TAG_ZERO)) {
+    stacking = stackingOfBin(ippGetString(bin, 0, nullptr));
+  }
+  ipp_attribute_t* tray = ippFindAttribute(response, "printer-output-tray", IPP_TAG_ZERO);
+  for (int i = 0; stacking == booklet::Stacking::Unknown && tray && i < ippGetCount(tray); ++i) {
+    int length = 0;
+    const void* value = ippGetOctetString(tray, i, &length);
+    const QByteArray text = value ? QByteArray(static_cast<const char*>(value), length) : "";
+    if (text.contains("pagedelivery=faceUp")) stacking = booklet::Stacking::FaceUp;
+    if (text.contains("pagedelivery=faceDown")) stacking = booklet::Stacking::FaceDown;
+  }
+  if (stacking != booklet::Stacking::Unknown) stacking_ = stacking;
+  ippDelete(response);
 }
 
 bool PrintQueue::choosePaper(const QString& paper) {
   if (!dest_) return false;
   const std::string standard = printing::standardPaperName(paper.toStdString());
-  const QByteArray wanted =
-      standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
+  const QByteArray wanted = standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
   cups_size_t media;
   if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
                                         CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
@@ -120,15 +300,10 @@ bool PrintQueue::choosePaper(const QString& paper) {
   return true;
 }
 
-bool PrintQueue::offersTwoSided() const {
-  return info_ &&
-         cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
-}
-
 PrintQueue::~PrintQueue() {
   if (info_) cupsFreeDestInfo(info_);
   cupsFreeDests(destCount_, dests_);
-  if (http_) httpClose(http_);
+  if (http_) closeScheduler(http_);
 }
 
 bool PrintQueue::paused() const {
@@ -151,8 +326,12 @@ bool CupsJobSink::startJob() {
   }
   int optionCount = 0;
   cups_option_t* options = nullptr;
-  if (options_.twoSided && queue_->offersTwoSided()) {
-    optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE, optionCount, &options);
+  if (options_.twoSided && queue_->duplexOffer().any()) {
+    // The edge asked for, even where the printer announces only the other: some drivers
+    // announce one edge and turn the sheet on the other.
+    const char* sides = options_.edge == booklet::Edge::Short ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
+                                                              : CUPS_SIDES_TWO_SIDED_PORTRAIT;
+    optionCount = cupsAddOption(CUPS_SIDES, sides, optionCount, &options);
   } else if (!options_.twoSided) {
     // A pass of fronts or backs on a printer that could print both sides would otherwise
     // put two fronts on one sheet.
@@ -172,19 +351,25 @@ bool CupsJobSink::startJob() {
   // would move every line off its place.
   optionCount = cupsAddOption("print-scaling", "none", optionCount, &options);
   const QByteArray title = title_.toUtf8();
+  queue_->beginWait(QStringLiteral("make a job for the printer \"%1\"").arg(queue_->name()));
   const ipp_status_t created = cupsCreateDestJob(http, dest, queue_->info(), &jobId_,
                                                  title.constData(), optionCount, options);
   cupsFreeOptions(optionCount, options);
   if (!succeeded(created) || jobId_ <= 0) {
     jobId_ = 0;
-    error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
-                 .arg(queue_->name(), schedulerReason());
+    error_ = !queue_->waitFailure().isEmpty()
+                 ? queue_->waitFailure()
+                 : QStringLiteral("The printer \"%1\" refused the job: %2")
+                       .arg(queue_->name(), schedulerReason());
     return false;
   }
+  queue_->beginWait(QStringLiteral("take the document for the printer \"%1\"").arg(queue_->name()));
   if (cupsStartDestDocument(http, dest, queue_->info(), jobId_, title.constData(), CUPS_FORMAT_PDF,
                             0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-    error_ = QStringLiteral("The printer \"%1\" did not take the document: %2")
-                 .arg(queue_->name(), schedulerReason());
+    error_ = !queue_->waitFailure().isEmpty()
+                 ? queue_->waitFailure()
+                 : QStringLiteral("The printer \"%1\" did not take the document: %2")
+                       .arg(queue_->name(), schedulerReason());
     abandon();
     return false;
   }
@@ -195,9 +380,12 @@ bool CupsJobSink::startJob() {
 bool CupsJobSink::write(const char* data, std::size_t size) {
   if (!error_.isEmpty()) return false;
   if (!sending_ && !startJob()) return false;
+  queue_->beginWait(QStringLiteral("take the document for the printer \"%1\"").arg(queue_->name()));
   if (cupsWriteRequestData(queue_->connection(), data, size) != HTTP_STATUS_CONTINUE) {
-    error_ = QStringLiteral("The document could not be sent to the printer \"%1\": %2")
-                 .arg(queue_->name(), schedulerReason());
+    error_ = !queue_->waitFailure().isEmpty()
+                 ? queue_->waitFailure()
+                 : QStringLiteral("The document could not be sent to the printer \"%1\": %2")
+                       .arg(queue_->name(), schedulerReason());
     abandon();
     return false;
   }
@@ -207,14 +395,17 @@ bool CupsJobSink::write(const char* data, std::size_t size) {
 bool CupsJobSink::finish() {
   if (!sending_) return error_.isEmpty();
   sending_ = false;
+  queue_->beginWait(QStringLiteral("accept the job for the printer \"%1\"").arg(queue_->name()));
   const ipp_status_t status =
       cupsFinishDestDocument(queue_->connection(), queue_->destination(), queue_->info());
   if (!succeeded(status)) {
-    error_ = QStringLiteral("The printer \"%1\" refused the job: %2")
-                 .arg(queue_->name(), schedulerReason());
+    error_ = !queue_->waitFailure().isEmpty()
+                 ? queue_->waitFailure()
+                 : QStringLiteral("The printer \"%1\" refused the job: %2")
+                       .arg(queue_->name(), schedulerReason());
     const int job = jobId_;
     jobId_ = 0;
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_->destination()->name, job, 0);
+    cancelJob(queue_->destination()->name, job);
     return false;
   }
   jobId_ = 0;  // printed: nothing left to cancel
@@ -228,7 +419,7 @@ void CupsJobSink::abandon() {
   sending_ = false;
   // The half-sent document holds the job's connection; the job is cancelled on another.
   httpShutdown(queue_->connection());
-  cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_->destination()->name, job, 0);
+  cancelJob(queue_->destination()->name, job);
 }
 
 }  // namespace printing

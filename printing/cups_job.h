@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
+#include "booklet/duplex.h"
 #include "printing/byte_sink.h"
 #include "printing/page_area.h"
 
@@ -15,9 +17,17 @@ namespace printing {
 
 // What a job asks of the printer besides its document.
 struct JobOptions {
-  int copies = 1;        // collated: each copy is the whole document in order
-  bool twoSided = true;  // flipped on the short edge, where the printer offers it
+  int copies = 1;  // collated: each copy is the whole document in order
+  // Both sides of each sheet, turned on `edge`, where the printer prints both sides at all;
+  // one side of each sheet otherwise.
+  bool twoSided = true;
+  booklet::Edge edge = booklet::Edge::Short;
 };
+
+// How long the scheduler may take to answer one request, or to take the next part of a
+// document, before the wait is given up; connecting to it may take kSchedulerConnectTimeout.
+inline constexpr std::chrono::seconds kSchedulerAnswerTimeout{60};
+inline constexpr std::chrono::seconds kSchedulerConnectTimeout{10};
 
 // The printers the scheduler knows, by name, and the default one among them; when no
 // scheduler answers, no names and the reason.
@@ -28,6 +38,26 @@ struct PrinterList {
 };
 
 PrinterList listPrinters();
+
+// One wait on the scheduler at a time: what was asked of it and until when it may answer.
+// The wait gives up at that time, or as soon as a signal asks the run to stop, and then says
+// which of the two ended it.
+class SchedulerWait {
+ public:
+  // Starts a wait for the scheduler to do `what` ("list its printers"), for at most `limit`.
+  void begin(QString what, std::chrono::seconds limit = kSchedulerAnswerTimeout);
+  // Called whenever the scheduler has kept quiet for a moment: whether to wait on. False,
+  // from then on, once the time is over or a stop was asked.
+  bool goOn();
+  // Why the last wait was given up; empty when it was not. A wait that ended otherwise
+  // after a stop was asked (its connection shut down) counts as given up for the stop.
+  QString failure();
+
+ private:
+  QString what_;
+  std::chrono::steady_clock::time_point deadline_;
+  QString failure_;
+};
 
 // A printer of the CUPS scheduler, looked up before anything is made for it: the scheduler
 // must answer and know the printer. Holds the connection jobs are sent on.
@@ -51,7 +81,13 @@ class PrintQueue {
   bool paused() const;
 
   // Whether the printer prints both sides of a sheet, flipped on the short edge.
-  bool offersTwoSided() const;
+  bool offersTwoSided() const { return duplex_.shortEdge; }
+
+  // The edges the printer says it can turn a sheet on.
+  booklet::DuplexOffer duplexOffer() const { return duplex_; }
+
+  // Which way up the printer lays its printed sheets (its default output bin).
+  booklet::Stacking stacking() const { return stacking_; }
 
   // The name of the paper area() is on ("A4", "Letter", or the printer's own name for it).
   QString paperName() const { return paperName_; }
@@ -68,7 +104,16 @@ class PrintQueue {
   cups_dest_s* destination() const { return dest_; }
   _cups_dinfo_s* info() const { return info_; }
 
+  // Starts a wait on the connection; see SchedulerWait.
+  void beginWait(const QString& what) { wait_.begin(what); }
+  // Why the last wait on the connection was given up; empty when it was not.
+  QString waitFailure() { return wait_.failure(); }
+
  private:
+  void learnOffer();
+  void askPrinterItself(const char* deviceUri);
+
+  SchedulerWait wait_;
   _http_s* http_ = nullptr;
   cups_dest_s* dests_ = nullptr;
   int destCount_ = 0;
@@ -79,10 +124,12 @@ class PrintQueue {
   QByteArray media_;
   QString name_;
   QString error_;
+  booklet::DuplexOffer duplex_;
+  booklet::Stacking stacking_ = booklet::Stacking::Unknown;
 };
 
 // Streams a PDF document into one new job of a printer, made when the first bytes come,
-// asking for two-sided printing flipped on the short edge where the printer offers it.
+// asking for two-sided printing on the options' edge where the printer prints both sides.
 // An abandoned job is cancelled.
 class CupsJobSink : public ByteSink {
  public:

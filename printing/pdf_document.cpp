@@ -151,7 +151,7 @@ bool PdfDocument::writeFinishedPages(bool all) {
   while (compressor_.inHand() > 0 &&
          (all || compressor_.inHand() >= kMostInHand || compressor_.oldestReady())) {
     const std::string* compressed = compressor_.collect();
-    const auto [contents, page] = finishedPages_.front();
+    const auto [contents, page, upsideDown] = finishedPages_.front();
     finishedPages_.pop_front();
     if (!compressed) {
       error_ = QStringLiteral("the PDF could not be compressed");
@@ -161,14 +161,15 @@ bool PdfDocument::writeFinishedPages(bool all) {
     beginObject(page);
     put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
     put(number(width_) + " " + number(height_));
-    put("] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    put("] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R");
+    put(upsideDown ? " /Rotate 180 >>\nendobj\n" : " >>\nendobj\n");
     pages_.push_back(page);
     if (buffer_.size() >= kFlushAt && !flush()) return false;
   }
   return true;
 }
 
-bool PdfDocument::beginPage(std::string_view prelude) {
+bool PdfDocument::beginPage(std::string_view prelude, bool upsideDown) {
   if (!error_.isEmpty()) return false;
   if (!started_) {
     started_ = true;
@@ -178,6 +179,7 @@ bool PdfDocument::beginPage(std::string_view prelude) {
   content_.assign(prelude);
   content_ += "BT\n";
   pageOpen_ = true;
+  pageUpsideDown_ = upsideDown;
   return true;
 }
 
@@ -188,7 +190,7 @@ bool PdfDocument::endPage() {
   const int contents = newObject();
   const int page = newObject();
   if (!writeFinishedPages(false)) return false;
-  finishedPages_.emplace_back(contents, page);
+  finishedPages_.push_back({contents, page, pageUpsideDown_});
   compressor_.submit(content_);
   return true;
 }

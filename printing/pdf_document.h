@@ -26,8 +26,9 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // Starts a page; its content stream is built in content() until endPage(), after the
-  // prelude (a transform of the whole page, say) and inside a text object.
-  bool beginPage(std::string_view prelude = {});
+  // prelude (a transform of the whole page, say) and inside a text object. A page turned
+  // upside down shows and prints turned 180° (its /Rotate), its content as it is.
+  bool beginPage(std::string_view prelude = {}, bool upsideDown = false);
   std::string& content() { return content_; }
   bool endPage();
 
@@ -66,9 +67,16 @@ class PdfDocument {
   std::string content_;
   std::string compressed_;
   StreamCompressor compressor_;
-  // The pages being compressed, oldest first: each one's content stream and page objects.
-  std::deque<std::pair<int, int>> finishedPages_;
+  // The pages being compressed, oldest first: each one's content stream and page objects,
+  // and whether it is turned upside down.
+  struct FinishedPage {
+    int contents;
+    int page;
+    bool upsideDown;
+  };
+  std::deque<FinishedPage> finishedPages_;
   bool pageOpen_ = false;
+  bool pageUpsideDown_ = false;
   bool started_ = false;
 };
 

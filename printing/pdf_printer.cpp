@@ -86,7 +86,9 @@ void PdfPrinter::beginPage() {
     appendNumber(prelude, scale_);
     prelude += " 0 0 cm\n";
   }
-  if (!document_.beginPage(prelude)) setError(document_.errorString());
+  if (!document_.beginPage(prelude, upsideDown_ && upsideDown_(pageIndex_))) {
+    setError(document_.errorString());
+  }
   startTextObject();
 }
 
@@ -306,12 +308,26 @@ void PdfPrinter::startTextObject() {
   lineY_ = 0;
 }
 
+void PdfPrinter::FillPolygon(const std::vector<std::pair<double, double>>& points) {
+  if (points.empty()) return;
+  drawOutsideText([&](std::string& out) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      appendNumber(out, drawArea_.left + points[i].first / kTwipsPerPoint);
+      out += ' ';
+      appendNumber(out, drawArea_.height - drawArea_.top - points[i].second / kTwipsPerPoint);
+      out += i == 0 ? " m\n" : " l\n";
+    }
+    out += "h f\n";
+  });
+}
+
 bool PdfPrinter::NewPage() {
   if (!beginDocument()) return false;
   if (!document_.endPage()) {
     setError(document_.errorString());
     return false;
   }
+  ++pageIndex_;
   beginPage();
   return error_.isEmpty();
 }

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "printing/font_catalog.h"
 #include "printing/page_area.h"
@@ -45,6 +48,15 @@ class PdfPrinter : public Printer {
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }
 
+  // Turns the pages for which upsideDown(index) holds, counted from 0, by 180°: a back side
+  // for a printer that turns sheets on their long edge. No page is turned unless this is set.
+  void turnPages(std::function<bool(long long index)> upsideDown) {
+    upsideDown_ = std::move(upsideDown);
+  }
+
+  // Fills the polygon through the given points, in twips as for FillBox, black.
+  void FillPolygon(const std::vector<std::pair<double, double>>& points);
+
   // How many printed texts reached past their clip and were cut there.
   int cutLines() const { return cutLines_; }
 
@@ -80,6 +92,8 @@ class PdfPrinter : public Printer {
   FontCatalog fonts_;
   PdfDocument document_;
   bool blankWhenEmpty_;
+  std::function<bool(long long)> upsideDown_;
+  long long pageIndex_ = 0;
   bool begun_ = false;
   bool ended_ = false;
   QString name_;

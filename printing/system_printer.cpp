@@ -3,7 +3,8 @@
 namespace printing {
 
 SystemPrinter::SystemPrinter(const QString& printerName, const QString& title)
-    : SystemPrinter(std::make_shared<PrintQueue>(printerName), title) {}
+    // One sheet side: nothing to turn.
+    : SystemPrinter(std::make_shared<PrintQueue>(printerName), title, JobOptions{1, false}) {}
 
 SystemPrinter::SystemPrinter(std::shared_ptr<PrintQueue> queue, const QString& title,
                              JobOptions options)

@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libharfbuzz-subset0 libfontconfig-dev zlib1g-dev
   qt6-svg-dev appstream desktop-file-utils groff-base dpkg-dev file debootstrap
   libacl1-dev fonts-freefont-ttf libpoppler-qt6-dev qt6-translations-l10n lintian
-  x11-xserver-utils libdeflate-dev
+  x11-xserver-utils libdeflate-dev cups-ipp-utils dbus-daemon
 )
 
 missing=()

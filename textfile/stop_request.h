@@ -12,4 +12,15 @@ void requestStop(int signal) noexcept;
 // Returns the signal that asked the run to stop, or 0.
 int stopRequested() noexcept;
 
+// The same request as a flag a library polls while it waits (nonzero once a signal asked
+// to stop), for waits that take a cancel flag rather than a callback.
+int* stopRequestFlag() noexcept;
+
+// Names the socket a wait is on now, or -1 for none: a stop asked meanwhile shuts it down,
+// so that a library that waits on it again after an interruption wakes at once.
+void shutDownOnStop(int socket) noexcept;
+
+// Names a signal as a person reads it ("SIGTERM").
+const char* signalName(int signal) noexcept;
+
 }  // namespace textfile

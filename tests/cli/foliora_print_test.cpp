@@ -247,7 +247,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: --pdf: the file name is empty (see foliora-print --help)\n"},
         // Closed, it would give its number to the first file opened, read as the book.
         FailureCase{"book_on_a_closed_standard_input", "- --pdf out.pdf <&-", 1,
-                    "foliora-print: Cannot read standard input: it is closed\n"}),
+                    "foliora-print: Cannot read standard input: it is closed\n"},
+        FailureCase{"flip_on_no_edge", "book.txt --print --flip top", 2,
+                    "foliora-print: --flip: \"top\" is neither short nor long (see foliora-print "
+                    "--help)\n"},
+        FailureCase{"turn_backs_not_yes_or_no", "book.txt --pdf a.pdf --turn-backs maybe", 2,
+                    "foliora-print: --turn-backs: \"maybe\" is neither yes nor no (see "
+                    "foliora-print --help)\n"},
+        // A PDF has no printer to turn its sheets.
+        FailureCase{"flip_of_a_pdf", "book.txt --pdf a.pdf --flip long", 2,
+                    "foliora-print: --flip goes with --print (see foliora-print --help)\n"},
+        FailureCase{"turn_backs_of_a_page", "book.txt --page 1 --turn-backs yes", 2,
+                    "foliora-print: --turn-backs goes with --pdf or --print (see foliora-print "
+                    "--help)\n"},
+        FailureCase{"flip_with_a_pass", "book.txt --print --sides backs --flip short", 2,
+                    "foliora-print: --flip and --turn-backs go with both sides printed at once, "
+                    "not --sides (see foliora-print --help)\n"},
+        FailureCase{"test_sheet_with_a_book", "book.txt --test-sheet", 2,
+                    "foliora-print: --test-sheet takes no book file (see foliora-print --help)\n"},
+        FailureCase{"test_sheet_as_a_list", "--test-sheet --list", 2,
+                    "foliora-print: --test-sheet goes with --print or --pdf (see foliora-print "
+                    "--help)\n"},
+        FailureCase{"test_sheet_in_signatures", "--test-sheet --sheets-per-signature 2", 2,
+                    "foliora-print: --sheets, --sheets-per-signature, --gutter, --creep and "
+                    "--marks go with a book, not --test-sheet (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command against a private CUPS scheduler whose default queue "Booklet" writes each
 # job to the file named by FOLIORA_CUPS_OUTPUT on A4 paper (printable area 18 36 577 806 in
-# points, portrait, as its PPD gives it), whose queue "Refusing" refuses every job, and whose
-# queue "Paused" is stopped: its jobs wait. The command runs only once the scheduler answers
+# points, portrait, as its PPD gives it) and prints on both sides, whose queue "Refusing"
+# refuses every job, whose queue "Paused" is stopped: its jobs wait, whose queue "OneSided"
+# prints one side only and whose queue "FaceUp" lays its sheets face up. The scheduler keeps
+# each document it is sent, as FOLIORA_CUPS_SPOOL/dJOB-001. The command runs only once the scheduler answers
 # and the queues are set up; if that never
 # happens (see scripts/wait-for.sh for how long it waits), the script says so and exits 1
 # without running the command. The scheduler is stopped and its folder removed afterwards.
@@ -13,7 +15,11 @@ ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
 root=$(mktemp -d /tmp/foliora-cups.XXXXXX)
 chmod 755 "$root"  # the filters run as user lp
-mkdir -p "$root"/{etc,spool/tmp,cache,state,log,out}
+mkdir -p "$root"/{etc,spool/tmp,cache,state,log,out,ppd}
+# A driver without the duplex unit, and one whose printer stacks its sheets face up.
+sed '/^\*JCLOpenUI \*Duplex/,/^\*JCLCloseUI: \*Duplex/d;/^\*JCLOpenUI \*manualduplex/,/^\*JCLCloseUI: \*manualduplex/d' \
+  "$ppd" >"$root/ppd/one-sided.ppd"
+sed 's/^\*LanguageVersion.*/&\n*DefaultOutputOrder: Reverse/' "$ppd" >"$root/ppd/face-up.ppd"
 chgrp -R lp "$root/spool" && chmod -R 770 "$root/spool"
 chmod 777 "$root/out"
 
@@ -34,6 +40,7 @@ Listen $root/cups.sock
 Browsing No
 WebInterface No
 LogLevel warn
+PreserveJobFiles Yes
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -71,6 +78,10 @@ queues_ready() {
     cupsdisable Paused 2>>"$root/log/lpadmin.err" &&
     lpadmin -p Refusing -E -v "file:$root/out/refused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
     cupsreject Refusing 2>>"$root/log/lpadmin.err" &&
+    lpadmin -p OneSided -E -v "file:$root/out/one-sided.pdf" -P "$root/ppd/one-sided.ppd" \
+      2>>"$root/log/lpadmin.err" &&
+    lpadmin -p FaceUp -E -v "file:$root/out/face-up.pdf" -P "$root/ppd/face-up.ppd" \
+      2>>"$root/log/lpadmin.err" &&
     lpstat -d 2>/dev/null | grep -q 'system default destination: Booklet$'
 }
 wait_for "$cupsd_pid" queues_ready
@@ -80,5 +91,5 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 
-export FOLIORA_CUPS_OUTPUT=$root/out/job.pdf
+export FOLIORA_CUPS_OUTPUT=$root/out/job.pdf FOLIORA_CUPS_SPOOL=$root/spool
 "$@"

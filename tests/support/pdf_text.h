@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tests/support/process.h"
 
@@ -67,6 +69,48 @@ inline QStringList headersOn(const PdfText& pdf, int page) {
     if (number) headers.insert(page.x, number->text);
   }
   return headers.values();
+}
+
+// How many pages the PDF has words on.
+inline int pagesWithWords(const PdfText& pdf) {
+  int last = 0;
+  for (const Word& word : pdf.words) last = std::max(last, word.page);
+  return last;
+}
+
+// The words of one page in the order the document draws them, joined by spaces.
+inline QString textOn(const PdfText& pdf, int page) {
+  QStringList texts;
+  for (const Word& word : pdf.on(page)) texts << word.text;
+  return texts.join(' ');
+}
+
+// Which edge of a page, as it is shown, its sheet-side headers ("Page N") stand along: 'u'
+// the top, as on an upright page, 't' the bottom, as on a page turned upside down, 'l' or
+// 'r' the left or right edge of a page turned a quarter onto portrait paper; '?' for none.
+inline char headerEdgeOn(const PdfText& pdf, int page) {
+  double x = 0, y = 0;
+  int count = 0;
+  for (const Word& word : pdf.on(page)) {
+    if (word.text != "Page") continue;
+    x += word.x / pdf.pageWidth;
+    y += word.y / pdf.pageHeight;
+    ++count;
+  }
+  if (count == 0) return '?';
+  x /= count;
+  y /= count;
+  const double distances[] = {y, 1 - y, x, 1 - x};
+  const char edges[] = {'u', 't', 'l', 'r'};
+  return edges[std::min_element(std::begin(distances), std::end(distances)) - distances];
+}
+
+// For each page of a PDF, the edge its headers stand along (see headerEdgeOn).
+inline QString headerEdges(const QString& path) {
+  const PdfText pdf = readPdf(path);
+  QString edges;
+  for (int page = 1; page <= pagesWithWords(pdf); ++page) edges += headerEdgeOn(pdf, page);
+  return edges;
 }
 
 }  // namespace testsupport

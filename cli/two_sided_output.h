@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "booklet/duplex.h"
+#include "booklet/print_order.h"
+#include "cli/command_line.h"
+#include "printing/page_area.h"
+
+namespace printing {
+class PrintQueue;
+}
+
+namespace cli {
+
+// Says in words how to put the stack of fronts back for the backs pass on a printer that
+// stacks its sheets this way.
+std::string stackTurnStep(booklet::Stacking stacking);
+
+// Refuses a whole booklet on a printer that prints one side only, with the two passes to
+// run instead.
+std::string twoPassAdvice(const CommandLine& request, const std::string& printer,
+                          booklet::Stacking stacking);
+
+// Prints a test sheet on the queue (or into the PDF on `paper` when there is no queue) with
+// the settings chosen; returns the exit status. Messages go to err.
+int runTestSheet(const CommandLine& request, booklet::Sides sides, bool reversed,
+                 const std::shared_ptr<printing::PrintQueue>& queue,
+                 const std::optional<booklet::Duplex>& duplex,
+                 const std::optional<printing::PageArea>& paper, std::ostream& err);
+
+}  // namespace cli
