@@ -43,7 +43,7 @@ long long Book::entryCount() const {
   return layout_.totalPages ? kRowsPerPage * layout_.totalPages - 1 : 0;
 }
 
-Entry Book::entry(long long index) const {
+Entry Book::entry(long long index, std::size_t longestRow) const {
   if (index < 0 || index >= entryCount()) return Entry();
   const long long page = index / kRowsPerPage;
   const int row = static_cast<int>(index % kRowsPerPage);
@@ -52,17 +52,18 @@ Entry Book::entry(long long index) const {
   // Every page holds a header, then its text rows, then blank entries up to its 34th row:
   // a page break empties the rest of its page, and the last page of text ends in blanks.
   if (page >= layout_.file->openPages()) return Entry();
-  auto rows = layout_.file->rowsOf(page);
+  auto rows = layout_.file->rowsOf(page, longestRow);
   const auto textRow = static_cast<std::size_t>(row - 2);
   if (textRow >= rows->rows.size()) return Entry();
   const std::string_view line = rows->rows[textRow];
-  return Entry(std::move(rows), line);
+  const LinePart part = rows->parts[textRow];
+  return Entry(std::move(rows), line, part);
 }
 
-Entry Book::entryAtRounded(double index) const {
+Entry Book::entryAtRounded(double index, std::size_t longestRow) const {
   const double rounded = roundHalfEven(index);
   if (!(rounded >= 0) || rounded >= static_cast<double>(entryCount())) return Entry();
-  return entry(static_cast<long long>(rounded));
+  return entry(static_cast<long long>(rounded), longestRow);
 }
 
 std::span<const Entry> Book::pageList(Side side) const {
@@ -90,17 +91,18 @@ void Book::PagesShow() {
   pagesShown_ = false;
   const auto page = readNumber(pageField_);
   if (!page) return;
-  fillSheetSide(*page, pageLists_[0], pageLists_[1]);
+  fillSheetSide(*page, pageLists_[0], pageLists_[1], kWholeRows);
   pagesShown_ = true;
 }
 
-SheetSide Book::sheetSideOf(long long page) const {
+SheetSide Book::sheetSideOf(long long page, std::size_t longestRow) const {
   PageList left, right;
-  fillSheetSide(static_cast<double>(page), left, right);
+  fillSheetSide(static_cast<double>(page), left, right, longestRow);
   return {{left.begin(), left.end()}, {right.begin(), right.end()}};
 }
 
-void Book::fillSheetSide(double page, PageList& left, PageList& right) const {
+void Book::fillSheetSide(double page, PageList& left, PageList& right,
+                         std::size_t longestRow) const {
   // An even page stands on the left, an odd one on the right; its partner T + 1 − P
   // is found from the line count, which is one less than 36·T. Within a signature of
   // pages b + 1 … b + n the partner is b + n + 1 − (P − b), 36·(2b + n − T) entries on.
@@ -109,7 +111,7 @@ void Book::fillSheetSide(double page, PageList& left, PageList& right) const {
   const double start = kRowsPerPage * (page - 1);
   PageList& own = isWhole(page / 2) ? left : right;
   PageList& partner = &own == &left ? right : left;
-  for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row);
+  for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row, longestRow);
   const Signature signature = signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
   const double shift =
       static_cast<double>(kRowsPerPage) *
@@ -117,7 +119,7 @@ void Book::fillSheetSide(double page, PageList& left, PageList& right) const {
   const double partnerStart =
       static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
   for (int row = 0; row < kRowsPerPage; ++row) {
-    partner[row] = entryAtRounded(partnerStart + row);
+    partner[row] = entryAtRounded(partnerStart + row, longestRow);
   }
 }
 

@@ -60,9 +60,11 @@ class Book {
   void PagesShow();
 
   // Returns the sheet side of a page (from 1) as PagesShow shows it, by the book's sheets
-  // per signature, without touching the page field or the page lists. Several threads may
-  // ask at once, while nothing changes the book.
-  SheetSide sheetSideOf(long long page) const;
+  // per signature, without touching the page field or the page lists. A line of more than
+  // longestRow bytes gives a row of only its start (Entry::part), for printing, which needs
+  // no more of a line than its column shows. Several threads may ask at once, while nothing
+  // changes the book.
+  SheetSide sheetSideOf(long long page, std::size_t longestRow = kWholeRows) const;
 
   // Moves to the next page, wrapping past the last page to page 1.
   void NextPage();
@@ -82,8 +84,8 @@ class Book {
   long long entryCount() const;
 
   // Returns the entry at an index of the book line list; an empty entry below 0 and past
-  // the end.
-  Entry entry(long long index) const;
+  // the end. A line of more than longestRow bytes gives only its start, as in sheetSideOf.
+  Entry entry(long long index, std::size_t longestRow = kWholeRows) const;
 
   // The 36 entries of a page list, or none when the page field held no number.
   std::span<const Entry> pageList(Side side) const;
@@ -108,8 +110,8 @@ class Book {
   using PageList = std::array<Entry, kRowsPerPage>;
 
   static Layout layOut(std::shared_ptr<const BookFile> file);
-  Entry entryAtRounded(double index) const;
-  void fillSheetSide(double page, PageList& left, PageList& right) const;
+  Entry entryAtRounded(double index, std::size_t longestRow) const;
+  void fillSheetSide(double page, PageList& left, PageList& right, std::size_t longestRow) const;
   long long pageOfFirstRow(double start) const;
   double highestPage() const;
   bool stepPage(double step);

@@ -10,6 +10,7 @@
 
 #include "booklet/book.h"
 #include "booklet/file_bytes.h"
+#include "booklet/utf8_check.h"
 
 namespace booklet {
 namespace {
@@ -29,6 +30,16 @@ ssize_t readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
     done += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(done);
+}
+
+// Returns how many bytes of the start of valid UTF-8 make whole characters.
+std::size_t wholeCharacters(std::string_view start) {
+  std::size_t next = start.size();  // just past the last lead byte
+  while (next > 0 && (static_cast<unsigned char>(start[next - 1]) & 0xc0) == 0x80) --next;
+  if (next == 0) return 0;
+  const auto lead = static_cast<unsigned char>(start[next - 1]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+  return next - 1 + length <= start.size() ? start.size() : next - 1;
 }
 
 }  // namespace
@@ -95,12 +106,13 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
   if (auto reason = openRegularFile(path, kFileSizeLimit, fd, node)) return *reason;
   std::shared_ptr<BookFile> book(new BookFile());
   book->fd_ = fd;
+  book->readSize_ = std::max<std::size_t>(readSize, 1);
   book->path_ = path;
   book->device_ = node.st_dev;
   book->inode_ = node.st_ino;
   try {
     Scanner scanner(*book);
-    std::string chunk(std::max<std::size_t>(readSize, 1), '\0');
+    std::string chunk(book->readSize_, '\0');
     std::uint64_t offset = 0;     // of the chunk in the file
     std::uint64_t lineStart = 0;  // of the line being read
     int first = -1, beforeLast = -1, last = -1;
@@ -172,25 +184,28 @@ BookFile::~BookFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::shared_ptr<const PageRows> BookFile::rowsOf(long long page) const {
+std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t longestRow) const {
+  // A page of no more bytes than a row may hold has no line to cut: it reads, and is kept, whole.
+  if (page < 0 || page >= openPages()) return std::make_shared<PageRows>();
+  const Page& where = pages_[static_cast<std::size_t>(page)];
+  if (where.end - where.start <= longestRow) longestRow = kWholeRows;
   {
     const std::lock_guard lock(cacheLock_);
-    for (const auto& [cachedPage, rows] : cache_) {
-      if (cachedPage == page) return rows;
+    for (const CachedPage& cached : cache_) {
+      if (cached.page == page && cached.longestRow == longestRow) return cached.rows;
     }
   }
   // Read unlocked, so one thread's read does not hold up another's cached page; two threads
   // that read the same page meanwhile get equal rows.
-  auto rows = read(page);
+  auto rows = longestRow == kWholeRows ? read(page) : readCut(page, longestRow);
   const std::lock_guard lock(cacheLock_);
   if (cache_.size() == kCachedPages) cache_.erase(cache_.begin());
-  cache_.emplace_back(page, rows);
+  cache_.push_back({page, longestRow, rows});
   return rows;
 }
 
 std::shared_ptr<const PageRows> BookFile::read(long long page) const {
   auto rows = std::make_shared<PageRows>();
-  if (page < 0 || page >= openPages()) return rows;
   const Page& where = pages_[static_cast<std::size_t>(page)];
   if (where.start == where.end) return rows;
   rows->bytes.resize(where.end - where.start);
@@ -205,6 +220,119 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
     if (firstOfFile || !isComment(line)) rows->rows.push_back(line);
     firstOfFile = false;
   }
+  rows->parts.assign(rows->rows.size(), LinePart::Whole);
+  return rows;
+}
+
+// Takes a page's lines as they stream past in pieces and keeps its rows as read() does, but
+// of each line at most the longest row's bytes, and of a longer one whether the whole of it
+// is UTF-8.
+class BookFile::RowCollector {
+ public:
+  RowCollector(PageRows& rows, std::size_t longestRow, bool firstOfFile)
+      : rows_(rows), longestRow_(longestRow), firstOfFile_(firstOfFile) {}
+
+  bool full() const { return rows_.parts.size() == static_cast<std::size_t>(kTextRows); }
+
+  // Takes the next bytes of the line, up to its line end.
+  void add(std::string_view piece) {
+    if (full() || piece.empty()) return;
+    if (!lineBegun_) {
+      lineBegun_ = true;
+      // The file's first line is text whatever it holds.
+      comment_ = !firstOfFile_ && piece.front() == '#';
+    }
+    if (comment_) return;
+    const std::size_t room = longestRow_ - kept_;
+    if (!cut_ && piece.size() > room) {
+      // The line goes past what is kept of it: from here on it is checked as it passes.
+      cut_ = true;
+      check_.add(std::string_view(rows_.bytes).substr(lineStart_));
+    }
+    const std::size_t taken = std::min(room, piece.size());
+    rows_.bytes.append(piece.data(), taken);
+    kept_ += taken;
+    if (cut_) check_.add(piece);
+  }
+
+  // Ends the line.
+  void endLine() {
+    if (full()) return;
+    if (!comment_) {
+      LinePart part = LinePart::Whole;
+      if (cut_) {
+        part = check_.valid() ? LinePart::StartOfUtf8 : LinePart::StartOfNonUtf8;
+        // A character cut in two would read as a character the line does not hold.
+        if (part == LinePart::StartOfUtf8) {
+          kept_ = wholeCharacters(std::string_view(rows_.bytes).substr(lineStart_));
+          rows_.bytes.resize(lineStart_ + kept_);
+        }
+      }
+      rowSpans_.emplace_back(lineStart_, kept_);
+      rows_.parts.push_back(part);
+    }
+    firstOfFile_ = false;
+    lineBegun_ = comment_ = cut_ = false;
+    kept_ = 0;
+    check_ = {};
+    lineStart_ = rows_.bytes.size();
+  }
+
+  // Ends the page: a last line without a line end still counts.
+  void finish() {
+    if (lineBegun_) endLine();
+    for (const auto& [start, size] : rowSpans_) {
+      rows_.rows.push_back(std::string_view(rows_.bytes).substr(start, size));
+    }
+  }
+
+ private:
+  PageRows& rows_;
+  const std::size_t longestRow_;
+  bool firstOfFile_;
+  std::vector<std::pair<std::size_t, std::size_t>> rowSpans_;  // into bytes, which still grow
+  std::size_t lineStart_ = 0;
+  std::size_t kept_ = 0;
+  bool lineBegun_ = false;
+  bool comment_ = false;  // the comments and page breaks between the rows
+  bool cut_ = false;
+  Utf8Check check_;
+};
+
+std::shared_ptr<const PageRows> BookFile::readCut(long long page, std::size_t longestRow) const {
+  auto rows = std::make_shared<PageRows>();
+  const Page& where = pages_[static_cast<std::size_t>(page)];
+  RowCollector collector(*rows, longestRow, where.start == 0);
+  std::string chunk(std::min<std::uint64_t>(readSize_, where.end - where.start), '\0');
+  bool crEnded = false;  // the chunk before ended in a CR, which an LF may complete
+  for (std::uint64_t offset = where.start; offset < where.end && !collector.full();) {
+    const ssize_t got = readAt(
+        fd_, chunk.data(), std::min<std::uint64_t>(chunk.size(), where.end - offset), offset);
+    if (got <= 0) break;  // the rest of the page is gone from the file
+    offset += static_cast<std::uint64_t>(got);
+    const std::string_view data(chunk.data(), static_cast<std::size_t>(got));
+    std::size_t at = crEnded && data.front() == '\n' ? 1 : 0;
+    crEnded = false;
+    while (at < data.size()) {
+      // The line's end: its first LF or CR; the CR is looked for only up to the LF.
+      const std::size_t lfAt = std::min(data.find('\n', at), data.size());
+      const void* cr = std::memchr(data.data() + at, '\r', lfAt - at);
+      const std::size_t endAt =
+          cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data.data()) : lfAt;
+      collector.add(data.substr(at, endAt - at));
+      if (endAt == data.size()) break;  // the line goes on in the next chunk
+      collector.endLine();
+      at = endAt + 1;
+      if (data[endAt] == '\r') {
+        if (at < data.size() && data[at] == '\n') {
+          ++at;
+        } else if (at == data.size()) {
+          crEnded = true;
+        }
+      }
+    }
+  }
+  collector.finish();
   return rows;
 }
 

@@ -11,12 +11,15 @@
 #include <variant>
 #include <vector>
 
+#include "booklet/entry.h"
+
 namespace booklet {
 
 // The text rows of one page, read from the book file when the page is asked for.
 struct PageRows {
   std::string bytes;
   std::vector<std::string_view> rows;  // into bytes
+  std::vector<LinePart> parts;         // of each row's line, beside rows
 };
 
 // A book file laid out into pages without keeping its text: what stays in memory is where
@@ -43,9 +46,11 @@ class BookFile {
   int rowsOnLastPage() const { return rowsOnLastPage_; }
 
   // Returns the text rows of an opened page (from 0), read from the file; rows past the
-  // text rows are empty. Rows the file no longer has read as empty too. Safe to call from
+  // text rows are empty. Rows the file no longer has read as empty too. A line of more than
+  // longestRow bytes gives a row of only its start: longestRow bytes, fewer where UTF-8 would
+  // end inside a character; the rest of it is streamed past, never held. Safe to call from
   // several threads at once.
-  std::shared_ptr<const PageRows> rowsOf(long long page) const;
+  std::shared_ptr<const PageRows> rowsOf(long long page, std::size_t longestRow = kWholeRows) const;
 
   // Tells whether the file has changed since it was laid out: another size or modification
   // time, or another file at its path. A file deleted meanwhile has not: it reads on as it was.
@@ -60,11 +65,15 @@ class BookFile {
   };
   class Scanner;
 
+  class RowCollector;
+
   BookFile() = default;
   std::shared_ptr<const PageRows> read(long long page) const;
+  std::shared_ptr<const PageRows> readCut(long long page, std::size_t longestRow) const;
 
   std::string path_;
   int fd_ = -1;
+  std::size_t readSize_ = 0;  // the most bytes read at once
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::uint64_t size_ = 0;
@@ -76,7 +85,12 @@ class BookFile {
   // again and again. A printing thread and the window's share it, so it is locked.
   static constexpr std::size_t kCachedPages = 8;
   mutable std::mutex cacheLock_;
-  mutable std::vector<std::pair<long long, std::shared_ptr<const PageRows>>> cache_;
+  struct CachedPage {
+    long long page;
+    std::size_t longestRow;
+    std::shared_ptr<const PageRows> rows;
+  };
+  mutable std::vector<CachedPage> cache_;
 };
 
 }  // namespace booklet

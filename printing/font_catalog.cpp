@@ -523,6 +523,13 @@ bool FontCatalog::layOutPlainLine(int typeface, const char16_t* text, std::size_
   return true;
 }
 
+std::size_t FontCatalog::mostUnitsLaidOut(double maxWidth, double size) {
+  // Marks take no room of their own, so a line of nothing but marks would never reach the
+  // edge: past a few marks to each character that can show, the rest cannot show either.
+  // A plain character is at least a fifth of the size wide, so plain lines stop sooner.
+  return std::size_t(maxWidth / (size * 0.2)) * kMarksPerCharacter + 64;
+}
+
 void FontCatalog::layOut(int typeface, const QString& line, double size, double maxWidth,
                          LineLayout& out) {
   out.clear();
@@ -530,10 +537,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
   const std::size_t length = std::size_t(line.size());
   if (layOutPlainLine(typeface, text, length, size, maxWidth, out)) return;
   const bool bounded = maxWidth < std::numeric_limits<double>::max();
-  // Marks take no room of their own, so a line of nothing but marks would never reach the
-  // edge: past a few marks to each character that can show, the rest cannot show either.
-  const std::size_t limit =
-      bounded ? std::size_t(maxWidth / (size * 0.2)) * kMarksPerCharacter + 64 : length;
+  const std::size_t limit = bounded ? mostUnitsLaidOut(maxWidth, size) : length;
   std::size_t at = 0;
   int previous = kNoFont;
   while (at < length && !out.cut) {

@@ -65,6 +65,10 @@ class FontCatalog {
   // at or beyond maxWidth points are left out, and what lies past them is not looked at.
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
+  // The most UTF-16 units of a line that layOut and layOutPlain look at in maxWidth points
+  // at a size, but for a cluster of marks past them: a line that goes on past them is cut.
+  static std::size_t mostUnitsLaidOut(double maxWidth, double size);
+
   // How much of a line of plain characters shows: its first `shown` characters, `width`
   // points wide; `cut` when the rest reaches past the edge. `missing` of those are in no font.
   // Their glyphs' codes, as a PDF string holds them (see PdfFont::writeCode), stand in

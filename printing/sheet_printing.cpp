@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "booklet/book.h"
+#include "booklet/twips.h"
+#include "printing/font_catalog.h"
 #include "printing/printer.h"
 #include "printing/sheet_side_decoder.h"
 #include "textfile/entry_text.h"
@@ -35,6 +37,23 @@ Column columnOf(const SheetGeometry& geometry, bool left) {
               : Column{geometry.rightStart, geometry.rightEdge};
 }
 
+// The most bytes of a line that can change what prints of it in the geometry's columns, so
+// that no more of a longer line need be read. The layout looks at no more than
+// FontCatalog::mostUnitsLaidOut UTF-16 units of a line and a cluster of marks past them
+// (17 characters of two units), and no unit takes more than nine bytes (a Hangul syllable
+// composed of three jamo of three bytes); twice that leaves room to spare. A longer line is
+// cut, and prints as before up to its edge; only a run of marks or jamo longer than the
+// column's units many times over, across the end of what is read, could compose otherwise.
+std::size_t longestPrintedRow(const SheetGeometry& geometry, const PrintFont& font) {
+  constexpr double kTwipsPerPoint = booklet::kTwipsPerInch / 72.0;
+  constexpr std::size_t kUnitsPast = 64;
+  constexpr std::size_t kBytesPerUnit = 2 * 9;
+  const double widest = std::max(geometry.leftEdge - geometry.leftStart,
+                                 geometry.rightEdge - geometry.rightStart) /
+                        kTwipsPerPoint;
+  return kBytesPerUnit * (FontCatalog::mostUnitsLaidOut(widest, font.size) + kUnitsPast);
+}
+
 }  // namespace
 
 SheetSide currentSheetSide(const booklet::Book& book) {
@@ -42,7 +61,18 @@ SheetSide currentSheetSide(const booklet::Book& book) {
 }
 
 QString printedText(const booklet::Entry& row) {
-  return textfile::withControlPictures(textfile::decodeText(row.text()));
+  using textfile::TextEncoding;
+  const std::string_view text = row.text();
+  // The start of a long line reads as the whole line does.
+  switch (row.part()) {
+    case booklet::LinePart::StartOfUtf8:
+      return textfile::withControlPictures(textfile::decodeText(text, TextEncoding::Utf8));
+    case booklet::LinePart::StartOfNonUtf8:
+      return textfile::withControlPictures(textfile::decodeText(text, TextEncoding::Windows1252));
+    case booklet::LinePart::Whole:
+      break;
+  }
+  return textfile::withControlPictures(textfile::decodeText(text));
 }
 
 namespace {
@@ -119,6 +149,11 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
     for (const bool left : {true, false}) {
       const booklet::Entry* entry = rowOf(left ? side.left : side.right, row);
       if (!entry || entry->empty()) continue;
+      // Only the start of a line far wider than any column was read.
+      if (entry->part() != booklet::LinePart::Whole) {
+        ++cut;
+        continue;
+      }
       const double width = printer.TextWidth(printedText(*entry), font.name, font.size, true);
       const Column column = columnOf(geometry, left);
       if (column.start + width > column.edge) ++cut;
@@ -138,7 +173,8 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
     read.form = Form::Unread;
   } else if (textfile::isPrintableAscii(entry->text())) {
     read.form = Form::Ascii;
-  } else if (textfile::decodePlainUtf8(entry->text(), read.units)) {
+  } else if (entry->part() != booklet::LinePart::StartOfNonUtf8 &&
+             textfile::decodePlainUtf8(entry->text(), read.units)) {
     read.form = Form::Units;
   } else {
     read.form = Form::Unread;
@@ -196,6 +232,7 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
                   const PrintFont& font, const std::function<bool(int, int)>& beforeSide,
                   const booklet::Binding& binding) {
   const SheetGeometry plain = prepareSheets(printer, binding);
+  const std::size_t longestRow = longestPrintedRow(plain, font);
   const auto geometryOf = [&](long long page) {
     if (binding.creepMm == 0) return plain;
     return withCreep(plain,
@@ -227,13 +264,13 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
     }
     if (i > 0 && !printer.NewPage()) break;
     while (decoder && offered < pages.size() && decoder->hasRoom(offered)) {
-      decoder->offer(offered, book.sheetSideOf(pages[offered]));
+      decoder->offer(offered, book.sheetSideOf(pages[offered], longestRow));
       ++offered;
     }
     if (offered == i) {
       // No room was found for this side: it is read here and now.
       ++offered;
-      const SheetSide side = book.sheetSideOf(pages[i]);
+      const SheetSide side = book.sheetSideOf(pages[i], longestRow);
       ReadRows rows;
       readRows(side, rows);
       if (!print(pages[i], side, rows)) break;

@@ -53,7 +53,8 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
 // Reads every row of a sheet side.
 void readRows(const SheetSide& side, ReadRows& rows);
 
-// Returns a row as it prints: decoded, with control characters shown as marks.
+// Returns a row as it prints: decoded (the start of a long line as the whole line reads),
+// with control characters shown as marks.
 QString printedText(const booklet::Entry& row);
 
 // Places one text at (Fac·ThisX, Fac·(VertOffset + ThisY)) twips in the given font.
