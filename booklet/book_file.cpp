@@ -306,8 +306,8 @@ std::shared_ptr<const PageRows> BookFile::readCut(long long page, std::size_t lo
   std::string chunk(std::min<std::uint64_t>(readSize_, where.end - where.start), '\0');
   bool crEnded = false;  // the chunk before ended in a CR, which an LF may complete
   for (std::uint64_t offset = where.start; offset < where.end && !collector.full();) {
-    const ssize_t got = readAt(
-        fd_, chunk.data(), std::min<std::uint64_t>(chunk.size(), where.end - offset), offset);
+    const ssize_t got = readAt(fd_, chunk.data(),
+                               std::min<std::uint64_t>(chunk.size(), where.end - offset), offset);
     if (got <= 0) break;  // the rest of the page is gone from the file
     offset += static_cast<std::uint64_t>(got);
     const std::string_view data(chunk.data(), static_cast<std::size_t>(got));

@@ -25,8 +25,7 @@ class Entry {
   Entry() = default;
   explicit Entry(std::string_view text) : text_(text) {}
   // A text that lives in owner, which the entry keeps for as long as it lasts.
-  Entry(std::shared_ptr<const void> owner, std::string_view text,
-        LinePart part = LinePart::Whole)
+  Entry(std::shared_ptr<const void> owner, std::string_view text, LinePart part = LinePart::Whole)
       : text_(text), owner_(std::move(owner)), part_(part) {}
 
   // "Page " followed by the page number in Str form: page 1 gives "Page  1".

@@ -48,9 +48,9 @@ std::size_t longestPrintedRow(const SheetGeometry& geometry, const PrintFont& fo
   constexpr double kTwipsPerPoint = booklet::kTwipsPerInch / 72.0;
   constexpr std::size_t kUnitsPast = 64;
   constexpr std::size_t kBytesPerUnit = 2 * 9;
-  const double widest = std::max(geometry.leftEdge - geometry.leftStart,
-                                 geometry.rightEdge - geometry.rightStart) /
-                        kTwipsPerPoint;
+  const double widest =
+      std::max(geometry.leftEdge - geometry.leftStart, geometry.rightEdge - geometry.rightStart) /
+      kTwipsPerPoint;
   return kBytesPerUnit * (FontCatalog::mostUnitsLaidOut(widest, font.size) + kUnitsPast);
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "booklet/utf8_check.h"
+
 namespace textfile {
 namespace {
 
@@ -42,9 +44,8 @@ QString withoutStandIns(QString text) {
 }
 
 TextEncoding detectEncoding(std::string_view bytes) {
-  return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8()
-             ? TextEncoding::Utf8
-             : TextEncoding::Windows1252;
+  // The same check as printing makes of a line too long to hold, as it streams past.
+  return booklet::isUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
 QString decodeText(std::string_view bytes, TextEncoding encoding) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,18 +30,29 @@ std::shared_ptr<BookFile> opened(const std::string& path, std::size_t readSize =
   return std::get<0>(result);
 }
 
-Pages rowsOfEveryPage(const BookFile& book) {
+Pages rowsOfEveryPage(const BookFile& book, std::size_t longestRow = kWholeRows) {
   Pages pages;
   for (long long page = 0; page < book.openPages(); ++page) {
+    const auto read = book.rowsOf(page, longestRow);
+    EXPECT_EQ(read->parts, std::vector<LinePart>(read->rows.size(), LinePart::Whole));
     std::vector<std::string> rows;
-    for (const std::string_view row : book.rowsOf(page)->rows) rows.emplace_back(row);
+    for (const std::string_view row : read->rows) rows.emplace_back(row);
     pages.push_back(rows);
   }
   return pages;
 }
 
+std::size_t longestRowOf(const Pages& pages) {
+  std::size_t longest = 0;
+  for (const auto& rows : pages) {
+    for (const std::string& row : rows) longest = std::max(longest, row.size());
+  }
+  return longest;
+}
+
 // Reads that end inside a line, between the CR and LF of a line end, or inside a page
-// break lay out the book as one read of the whole file does.
+// break lay out the book as one read of the whole file does. A page read a piece at a time
+// for printing, its rows no longer than it keeps, reads as the page read at once.
 TEST(BookFile, AnyReadSizeGivesTheSameBook) {
   const struct {
     const char* name;
@@ -66,6 +78,70 @@ TEST(BookFile, AnyReadSizeGivesTheSameBook) {
       EXPECT_EQ(pieces->openPages(), whole->openPages()) << c.name << ", reads of " << readSize;
       EXPECT_EQ(pieces->rowsOnLastPage(), whole->rowsOnLastPage()) << c.name;
       EXPECT_EQ(rowsOfEveryPage(*pieces), rowsOfEveryPage(*whole)) << c.name << ", " << readSize;
+      const auto fresh = opened(path, readSize);  // nothing cached
+      EXPECT_EQ(rowsOfEveryPage(*fresh, longestRowOf(rowsOfEveryPage(*whole))),
+                rowsOfEveryPage(*whole))
+          << c.name << ", rows kept to the longest, reads of " << readSize;
+    }
+  }
+}
+
+// A row as printing reads it: its text and how much of its line that is.
+struct Row {
+  std::string text;
+  LinePart part;
+  bool operator==(const Row&) const = default;
+  friend void PrintTo(const Row& row, std::ostream* out) {
+    *out << testing::PrintToString(row.text) << " " << static_cast<int>(row.part);
+  }
+};
+
+// Printing keeps only the start of a line far longer than its column shows: the rest is
+// streamed past, and whether the whole line is UTF-8 is kept beside the start, whose
+// last character is never cut in two.
+TEST(BookFile, ALineLongerThanARowKeepsItsStartAndWhetherTheWholeIsUtf8) {
+  using enum LinePart;
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Row> rows;  // of the first page, rows of 4 bytes at most
+  } cases[] = {
+      {"letters, and lines as long as a row or empty stay whole",
+       "abcdefgh\nabcd\n\nxy\n",
+       {{"abcd", StartOfUtf8}, {"abcd", Whole}, {"", Whole}, {"xy", Whole}}},
+      {"a character of two or four bytes cut at the limit is left out",
+       "abc\xc3\xa9z\na\xf0\x9f\x98\x80z\nab\xc3\xa9yz\n",
+       {{"abc", StartOfUtf8}, {"a", StartOfUtf8}, {"ab\xc3\xa9", StartOfUtf8}}},
+      {"a byte that is not UTF-8 far past the start, or inside it",
+       "abcdefgh\x93\nab\xe9\xc3\xa9xyz\n",
+       {{"abcd", StartOfNonUtf8}, {"ab\xe9\xc3", StartOfNonUtf8}}},
+      {"a character left unfinished at the line's end is not UTF-8",
+       "abcdef\xe2\x82\nabcdef\xe2\x82\xac\n",
+       {{"abcd", StartOfNonUtf8}, {"abcd", StartOfUtf8}}},
+      {"CR LF, a lone CR and a last line without its end",
+       "abcdefg\r\nhi\rjklmnop",
+       {{"abcd", StartOfUtf8}, {"hi", Whole}, {"jklm", StartOfUtf8}}},
+      {"long comments are left out, but the file's first line is text",
+       "#abcdefg\n#a long comment\nxy\n#NPNPNP.\nz\n",
+       {{"#abc", StartOfUtf8}, {"xy", Whole}, {"z", Whole}}},
+      {"NUL bytes are UTF-8", "\0\0\0\0\0\0\n"s, {{"\0\0\0\0"s, StartOfUtf8}}},
+  };
+  testsupport::TempDir folder;
+  for (const auto& c : cases) {
+    const std::string path = folder.write("book.txt", c.text);
+    for (const std::size_t readSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 20}) {
+      const auto book = opened(path, readSize);
+      ASSERT_TRUE(book) << c.name;
+      const auto read = book->rowsOf(0, 4);
+      ASSERT_EQ(read->rows.size(), read->parts.size()) << c.name;
+      std::vector<Row> rows;
+      for (std::size_t i = 0; i < read->rows.size(); ++i) {
+        rows.push_back({std::string(read->rows[i]), read->parts[i]});
+      }
+      EXPECT_EQ(rows, c.rows) << c.name << ", reads of " << readSize;
+      EXPECT_EQ(book->rowsOf(0)->rows.size(), c.rows.size()) << c.name;
     }
   }
 }

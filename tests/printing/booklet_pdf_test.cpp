@@ -141,6 +141,46 @@ TEST_F(BookletPdf, LinesWiderThanTheColumnAreSaidAndCutShortOfTheFold) {
   EXPECT_EQ(darkIn(leftEdge + 1, image.width() / 2.0, rowTop, rowBottom), 0);
 }
 
+// Of a line far longer than any column shows, printing reads only the start: it prints the
+// very PDF that the line's first few hundred bytes print, read as the whole line reads, and
+// is said to be cut as they are.
+TEST_F(BookletPdf, ALineOfAMegabytePrintsAsItsStartPrints) {
+  using namespace std::string_literals;
+  const auto repeated = [](const std::string& piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += piece;
+    return text;
+  };
+  const auto bookOfLines = [&](std::size_t bytes) {
+    return repeated("caf\xc3\xa9 x", bytes) + "\x93\n" +  // Windows-1252 by its last byte
+           repeated("caf\xc3\xa9 x", bytes) + "\n" +      // UTF-8
+           repeated("\0"s, bytes) + "\n" +                // control pictures
+           repeated("\u3042e\u0301\t", bytes) + "\n" +    // fallback glyphs, marks, tabs
+           "a short line\n";
+  };
+  testsupport::TempDir other;
+  const QString shortPdf = QString::fromStdString((other.path() / "short.pdf").string());
+  const ProcessResult whole =
+      run(FOLIORA_PRINT_PATH,
+          {QString::fromStdString(other.write("book.txt", bookOfLines(400))), "--pdf", shortPdf});
+  ASSERT_EQ(whole.status, 0) << whole.err.toStdString();
+  const ProcessResult started =
+      run(FOLIORA_PRINT_PATH, {book(bookOfLines(1'000'000)), "--pdf", path("out.pdf")});
+  ASSERT_EQ(started.status, 0) << started.err.toStdString();
+
+  EXPECT_TRUE(started.err.startsWith(
+      "foliora-print: 4 lines are wider than their column and are cut at its edge\n"))
+      << started.err.toStdString();
+  EXPECT_EQ(started.err, whole.err);
+  EXPECT_TRUE(testsupport::readBytes(path("out.pdf").toStdString()) ==
+              testsupport::readBytes(shortPdf.toStdString()))
+      << "the PDFs differ";
+  const QString read = run("pdftotext", {path("out.pdf"), "-"}).out;
+  EXPECT_TRUE(read.contains(QString::fromUtf8("caf\u00c3\u00a9 x"))) << read.toStdString();
+  EXPECT_TRUE(read.contains(QString::fromUtf8("caf\u00e9 x"))) << read.toStdString();
+  EXPECT_TRUE(read.contains(QString::fromUtf8("\u2400\u2400\u2400"))) << read.toStdString();
+}
+
 TEST_F(BookletPdf, FallbackGlyphsAndTabsPassEveryReadersCheck) {
   // The star is in no Courier; a fallback font brings it. The tab reaches column 8.
   const std::vector<std::string> lines = {"plain words", "a star \xe2\x98\x85 here",
