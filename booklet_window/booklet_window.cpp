@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "booklet/duplex.h"
 #include "booklet/print_choice.h"
 #include "booklet/signatures.h"
 #include "booklet_window/booklet_dialogs.h"
@@ -119,6 +120,21 @@ void BookletWindow::buildControls() {
   cboTwoSided->addItem(QStringLiteral("Automatic"));
   cboTwoSided->addItem(QStringLiteral("Manual: fronts, then backs"));
   settings->addRow(QStringLiteral("Two-sided:"), cboTwoSided);
+
+  // A booklet's backs are turned on the short edge; a printer that turns on the long one
+  // prints them the right way up when the document turns each back first.
+  cboTurnOn = new QComboBox(this);
+  cboTurnOn->setObjectName(QStringLiteral("cboTurnOn"));
+  cboTurnOn->addItem(QStringLiteral("Short edge"));
+  cboTurnOn->addItem(QStringLiteral("Long edge"));
+  cboTurnOn->setToolTip(QStringLiteral("The edge the printer is asked to turn the sheets on"));
+  settings->addRow(QStringLiteral("Turn on:"), cboTurnOn);
+  chkTurnBacks = new QCheckBox(QStringLiteral("Turn the backs"), this);
+  chkTurnBacks->setObjectName(QStringLiteral("chkTurnBacks"));
+  chkTurnBacks->setToolTip(QStringLiteral(
+      "Turn every back side upside down in the document, for a printer that turns sheets on "
+      "the long edge or a driver that turns the backs itself"));
+  settings->addRow(QString(), chkTurnBacks);
 
   cboPaper = new QComboBox(this);
   cboPaper->setObjectName(QStringLiteral("cboPaper"));
@@ -221,8 +237,12 @@ void BookletWindow::buildControls() {
   lblBack = new QLabel(pages);
   lblBack->setObjectName(QStringLiteral("lblBack"));
   auto* pageColumn = new QVBoxLayout(pages);
-  for (auto [caption, picture] : {std::pair{"Front", lblFront}, std::pair{"Back", lblBack}}) {
-    pageColumn->addWidget(new QLabel(QString::fromLatin1(caption), pages), 0, Qt::AlignHCenter);
+  lblBackCaption = new QLabel(QStringLiteral("Back"), pages);
+  lblBackCaption->setObjectName(QStringLiteral("lblBackCaption"));
+  for (auto [caption, picture] :
+       {std::pair{new QLabel(QStringLiteral("Front"), pages), lblFront},
+        std::pair{lblBackCaption, lblBack}}) {
+    pageColumn->addWidget(caption, 0, Qt::AlignHCenter);
     picture->setAlignment(Qt::AlignCenter);
     pageColumn->addWidget(picture, 0, Qt::AlignHCenter);
   }
@@ -243,7 +263,8 @@ void BookletWindow::buildControls() {
   whole->addLayout(right, 1);
 
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
-  QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboPaper,     spnSheetsPerSignature,
+  QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboTurnOn, chkTurnBacks, cboPaper,
+                      spnSheetsPerSignature,
                       spnGutter,  spnCreep,  chkMarks,    txtSheets,    cmdPrint,
                       cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
                       chkFit};
@@ -269,6 +290,12 @@ void BookletWindow::buildControls() {
     connect(field, &QDoubleSpinBox::valueChanged, this, [this] { schedulePreview(); });
   }
   connect(chkMarks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  // The backs are turned by default exactly when the long edge is asked for.
+  connect(cboTurnOn, &QComboBox::currentIndexChanged, this,
+          [this](int index) { chkTurnBacks->setChecked(index == 1); });
+  connect(cboTwoSided, &QComboBox::currentIndexChanged, this,
+          [this](int index) { cboTurnOn->setEnabled(index == 0 && !busy_); });
+  connect(chkTurnBacks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -309,7 +336,7 @@ QString BookletWindow::chosenPaper() const { return cboPaper->currentData().toSt
 void BookletWindow::printerChosen() {
   const QString printer = chosenPrinter();
   if (printer.isEmpty()) {
-    facts_ = {cboPrinter->currentText(), {}, {}, false};
+    facts_ = {cboPrinter->currentText(), {}, {}, {}, {}};
   } else {
     facts_ = targets_.describe(printer, chosenPaper());
   }
@@ -317,13 +344,24 @@ void BookletWindow::printerChosen() {
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
                                : QStringLiteral("The printer's paper"));
   cmdPrint->setEnabled(!printer.isEmpty() && !busy_);
-  // Automatic two-sided printing only where the printer turns the sheets itself.
+  // Automatic two-sided printing only where the printer turns the sheets itself, on
+  // whichever edge it offers.
+  const bool twoSided = facts_.duplex.any();
   auto* twoSidedItems = qobject_cast<QStandardItemModel*>(cboTwoSided->model());
-  if (twoSidedItems) twoSidedItems->item(0)->setEnabled(facts_.twoSided);
-  // A printer newly chosen starts at what it can do; the user's Manual stays otherwise.
-  if (!facts_.twoSided || printer != describedPrinter_) {
-    cboTwoSided->setCurrentIndex(facts_.twoSided ? 0 : 1);
+  if (twoSidedItems) twoSidedItems->item(0)->setEnabled(twoSided);
+  // A printer newly chosen starts at what it can do; the user's choices stay otherwise.
+  if (!twoSided || printer != describedPrinter_) {
+    cboTwoSided->setCurrentIndex(twoSided ? 0 : 1);
+    if (const auto duplex = booklet::chooseDuplex(facts_.duplex)) {
+      cboTurnOn->setCurrentIndex(duplex->edge == booklet::Edge::Short ? 0 : 1);
+      chkTurnBacks->setChecked(duplex->turnBacks);
+    } else {
+      cboTurnOn->setCurrentIndex(0);
+      chkTurnBacks->setChecked(false);
+    }
+    backsReversed_ = booklet::backsReversedByDefault(facts_.stacking);
   }
+  cboTurnOn->setEnabled(cboTwoSided->currentIndex() == 0 && !busy_);
   describedPrinter_ = printer;
   // Where the list itself says why there is no printer, the status line need not repeat it.
   lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
@@ -371,7 +409,8 @@ std::vector<long long> BookletWindow::pagesOfSheet(long long sheet) const {
 QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
   const std::vector<long long> pages = pagesOfSheet(sheet);
   if (pages.empty()) return {};
-  return sheet_picture::render(sheet_picture::pdfOf(book_, pages, pageArea(), binding()), dpi);
+  return sheet_picture::render(
+      sheet_picture::pdfOf(book_, pages, pageArea(), binding(), chkTurnBacks->isChecked()), dpi);
 }
 
 void BookletWindow::schedulePreview() {
@@ -409,8 +448,11 @@ void BookletWindow::renderPreview() {
   // shows them without it meanwhile.
   const booklet::Binding shown =
       printing::bindingRefusal(printing::frameOf(area), binding()) ? booklet::Binding{} : binding();
-  previewAskedFor_ =
-      renderer_->render({book_, bookVersion_, pages, area, shown, dpi * devicePixelRatioF()});
+  const bool turned = chkTurnBacks->isChecked();
+  lblBackCaption->setText(turned ? QStringLiteral("Back, turned for the long edge")
+                                 : QStringLiteral("Back"));
+  previewAskedFor_ = renderer_->render(
+      {book_, bookVersion_, pages, area, shown, turned, dpi * devicePixelRatioF()});
 }
 
 void BookletWindow::previewRendered(std::uint64_t number, const QList<QImage>& pictures) {
@@ -493,11 +535,12 @@ booklet::Binding BookletWindow::binding() const {
 void BookletWindow::setBusy(bool busy) {
   busy_ = busy;
   for (QWidget* control :
-       std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, cboPaper,
-                                       spnSheetsPerSignature, spnGutter, spnCreep, chkMarks,
-                                       txtSheets, cmdSavePdf, cmdClose}) {
+       std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
+                                       cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
+                                       chkMarks, txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
+  cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);
   cmdPrint->setEnabled(!busy && !chosenPrinter().isEmpty());
   lblProgress->setVisible(busy);
   barProgress->setVisible(busy);
@@ -549,7 +592,9 @@ void BookletWindow::sayNotPrinted(Pass pass, const QString& why) {
 
 void BookletWindow::startPrintPass(Pass pass, const QString& printerName, booklet::Book book,
                                    const booklet::BookletChoice& choice) {
-  const printing::JobOptions options{spnCopies->value(), pass == Pass::Whole};
+  const printing::JobOptions options{
+      spnCopies->value(), pass == Pass::Whole,
+      cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long};
   std::unique_ptr<printing::Printer> printer =
       targets_.startJob(printerName, chosenPaper(), title(), options);
   if (!printer->errorString().isEmpty()) {
@@ -558,8 +603,10 @@ void BookletWindow::startPrintPass(Pass pass, const QString& printerName, bookle
     endOperation();
     return;
   }
-  startJob({pass, printerName, {}, choice},
-           std::make_unique<printing::BookletJob>(std::move(book), choice), std::move(printer));
+  auto job = std::make_unique<printing::BookletJob>(std::move(book), choice);
+  // Only a sheet printed on both sides at once has backs the printer turns.
+  if (pass == Pass::Whole) turnBacksIfChosen(*printer, *job);
+  startJob({pass, printerName, {}, choice}, std::move(job), std::move(printer));
 }
 
 void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
@@ -633,8 +680,17 @@ void BookletWindow::saveAsPdf() {
   // Where an earlier, cut-off write left the old content, as foliora-print says it.
   const QString notice = QString::fromStdString(file->notice());
   auto printer = std::make_unique<printing::PdfPrinter>(std::move(file), pageArea(), title());
-  startJob({Pass::Pdf, *chosen, notice, *choice},
-           std::make_unique<printing::BookletJob>(book_, *choice), std::move(printer));
+  auto job = std::make_unique<printing::BookletJob>(book_, *choice);
+  turnBacksIfChosen(*printer, *job);
+  startJob({Pass::Pdf, *chosen, notice, *choice}, std::move(job), std::move(printer));
+}
+
+void BookletWindow::turnBacksIfChosen(printing::Printer& printer, const printing::BookletJob& job) {
+  auto* pdf = dynamic_cast<printing::PdfPrinter*>(&printer);
+  if (!pdf || !chkTurnBacks->isChecked()) return;
+  pdf->turnPages([pages = job.pages()](long long i) {
+    return booklet::isBackSide(pages[std::size_t(i)]);
+  });
 }
 
 void BookletWindow::reportSave(const Running& running, const printing::BookletJobResult& result) {

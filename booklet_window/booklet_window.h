@@ -127,6 +127,7 @@ class BookletWindow : public QWidget {
   void askForTheBacks(const printing::BookletJob& fronts, const Running& running);
   void sayNotPrinted(Pass pass, const QString& why);
   void endOperation();
+  void turnBacksIfChosen(printing::Printer& printer, const printing::BookletJob& job);
   QString title() const;
   QString chosenPrinter() const;
   QString chosenPaper() const;
@@ -158,6 +159,8 @@ class BookletWindow : public QWidget {
   QComboBox* cboPrinter;
   QSpinBox* spnCopies;
   QComboBox* cboTwoSided;
+  QComboBox* cboTurnOn;
+  QCheckBox* chkTurnBacks;
   QComboBox* cboPaper;
   QSpinBox* spnSheetsPerSignature;
   QDoubleSpinBox* spnGutter;
@@ -179,4 +182,5 @@ class BookletWindow : public QWidget {
   QScrollArea* scrPreview;
   QLabel* lblFront;
   QLabel* lblBack;
+  QLabel* lblBackCaption;
 };

@@ -8,6 +8,7 @@ namespace {
 
 bool sameDocument(const PreviewRenderer::Request& a, const PreviewRenderer::Request& b) {
   return a.bookVersion == b.bookVersion && a.pages == b.pages && a.binding == b.binding &&
+         a.turnBacks == b.turnBacks &&
          a.area.width == b.area.width &&
          a.area.height == b.area.height && a.area.left == b.area.left &&
          a.area.top == b.area.top && a.area.right == b.area.right &&
@@ -50,7 +51,8 @@ void PreviewRenderer::work() {
     lock.unlock();
 
     if (!drawn_ || !sameDocument(*drawn_, request)) {
-      pdf_ = sheet_picture::pdfOf(request.book, request.pages, request.area, request.binding);
+      pdf_ = sheet_picture::pdfOf(request.book, request.pages, request.area, request.binding,
+                                  request.turnBacks);
       drawn_ = request;
     }
     QList<QImage> pictures = sheet_picture::render(pdf_, request.dpi);

@@ -29,6 +29,7 @@ class PreviewRenderer : public QObject {
     std::vector<long long> pages;   // the front's page, then the back's
     printing::PageArea area;
     booklet::Binding binding;
+    bool turnBacks = false;  // each back turned 180°, as for a printer that turns on the long edge
     double dpi = 96;
   };
 

@@ -16,7 +16,8 @@ printing::PrinterList SystemPrintTargets::printers() { return printing::listPrin
 
 PrinterFacts SystemPrintTargets::describe(const QString& printer, const QString& paper) {
   const auto queue = queueOn(printer, paper);
-  return {queue->errorString(), queue->area(), queue->paperName(), queue->offersTwoSided()};
+  return {queue->errorString(), queue->area(), queue->paperName(), queue->duplexOffer(),
+          queue->stacking()};
 }
 
 std::unique_ptr<printing::Printer> SystemPrintTargets::startJob(

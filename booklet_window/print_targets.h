@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "booklet/duplex.h"
 #include "printing/cups_job.h"
 #include "printing/page_area.h"
 
@@ -15,7 +16,8 @@ struct PrinterFacts {
   QString error;  // why nothing can be printed on it; empty when it can
   printing::PageArea area;
   QString paperName;      // the paper the area is on
-  bool twoSided = false;  // prints both sides, flipped on the short edge
+  booklet::DuplexOffer duplex;  // the edges it turns sheets on; none prints one side only
+  booklet::Stacking stacking = booklet::Stacking::Unknown;
 };
 
 // The printers the booklet window offers and the jobs it sends to them: the system's print

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "booklet/duplex.h"
 #include "printing/byte_sink.h"
 #include "printing/pdf_printer.h"
 
@@ -29,10 +30,13 @@ class MemorySink : public printing::ByteSink {
 
 QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages,
                  const printing::PageArea& area, const booklet::Binding& binding,
-                 const printing::PrintFont& font) {
+                 bool turnBacks, const printing::PrintFont& font) {
   QByteArray bytes;
   printing::PdfPrinter printer(std::make_unique<MemorySink>(bytes), area,
                                QStringLiteral("Foliora"));
+  if (turnBacks) {
+    printer.turnPages([pages](long long i) { return booklet::isBackSide(pages[std::size_t(i)]); });
+  }
   if (!printing::printBooklet(printer, book, pages, font, {}, binding)) return {};
   return bytes;
 }

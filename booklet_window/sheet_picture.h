@@ -17,11 +17,11 @@ class Book;
 namespace sheet_picture {
 
 // Returns the PDF of the sheet sides of the given pages, in that order, on the page area,
-// drawn for the binding.
+// drawn for the binding, each back turned 180° when asked.
 // Returns an empty array when the writer fails.
 QByteArray pdfOf(const booklet::Book& book, const std::vector<long long>& pages,
                  const printing::PageArea& area, const booklet::Binding& binding = {},
-                 const printing::PrintFont& font = {});
+                 bool turnBacks = false, const printing::PrintFont& font = {});
 
 // Renders every page of a PDF at the given resolution, in dots per inch, anti-aliased as
 // pdftoppm renders. Returns no images for bytes that are not a PDF.

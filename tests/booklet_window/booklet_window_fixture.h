@@ -91,8 +91,12 @@ class FakePrintTargets : public PrintTargets {
 
   printing::PrinterList list{{"Duplex", "Simplex"}, "Simplex", {}};
   std::map<QString, PrinterFacts> facts{
-      {"Duplex", {{}, *printing::paperNamed("Letter"), "Letter", true}},
-      {"Simplex", {{}, *printing::paperNamed("A4"), "A4", false}}};
+      {"Duplex", {{}, *printing::paperNamed("Letter"), "Letter", {true, true}, {}}},
+      {"Simplex", {{}, *printing::paperNamed("A4"), "A4", {}, {}}},
+      // Two more a test may offer: one that turns sheets on the long edge only, and one that
+      // prints one side and stacks its sheets face up.
+      {"LongEdge", {{}, *printing::paperNamed("A4"), "A4", {false, true}, {}}},
+      {"FaceUp", {{}, *printing::paperNamed("A4"), "A4", {}, booklet::Stacking::FaceUp}}};
   QStringList described;
   std::vector<Job> jobs;
   QString jobError;

@@ -112,6 +112,44 @@ TEST_F(BookletWindowTest, AutomaticTwoSidedPrintsEverySheetSideInSignatureOrderA
   EXPECT_EQ(targets.jobs[1].sheetSides(), kTwentyPagesInSignaturesOfTwo.mid(2, 4));
 }
 
+// The window takes the edge the printer offers, turns the backs for the long edge, and
+// starts a face-up printer's backs pass last sheet first; each stays the user's to change.
+TEST_F(BookletWindowTest, EachPrinterGetsItsEdgeItsTurnedBacksAndItsBacksOrder) {
+  loadBook(twentyPageBook());
+  targets.list = {{"Duplex", "LongEdge", "FaceUp"}, "Duplex", {}};
+  struct Case {
+    const char* printer;
+    int twoSided;  // 0 Automatic, 1 Manual
+    int turnOn;    // 0 the short edge, 1 the long
+    bool turnBacks;
+  };
+  const Case cases[] = {{"Duplex", 0, 0, false}, {"LongEdge", 0, 1, true}, {"FaceUp", 1, 0, false}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.printer);
+    control<QComboBox>("cboPrinter")->setCurrentText(row.printer);
+    EXPECT_EQ(control<QComboBox>("cboTwoSided")->currentIndex(), row.twoSided);
+    EXPECT_EQ(control<QComboBox>("cboTurnOn")->currentIndex(), row.turnOn);
+    EXPECT_EQ(control<QCheckBox>("chkTurnBacks")->isChecked(), row.turnBacks);
+  }
+  // Two-sided on the long edge: one job that asks for it.
+  control<QComboBox>("cboPrinter")->setCurrentText("LongEdge");
+  click("cmdPrint");
+  ASSERT_EQ(targets.jobs.size(), 1u);
+  EXPECT_TRUE(targets.jobs[0].options.twoSided);
+  EXPECT_EQ(targets.jobs[0].options.edge, booklet::Edge::Long);
+  EXPECT_EQ(control<QLabel>("lblBackCaption")->text(), "Back, turned for the long edge");
+  // Choosing the short edge leaves the backs as they are.
+  control<QComboBox>("cboTurnOn")->setCurrentIndex(0);
+  EXPECT_FALSE(control<QCheckBox>("chkTurnBacks")->isChecked());
+
+  // A face-up printer offers its backs last sheet first.
+  control<QComboBox>("cboPrinter")->setCurrentText("FaceUp");
+  bookletDialogs.printBacksAnswer = false;
+  click("cmdPrint");
+  ASSERT_EQ(bookletDialogs.reversedOffered.size(), 1);
+  EXPECT_TRUE(bookletDialogs.reversedOffered[0]);
+}
+
 TEST_F(BookletWindowTest, ManualTwoSidedPrintsTheFrontsAsksThenPrintsTheBacks) {
   loadBook(twentyPageBook());
   control<QSpinBox>("spnSheetsPerSignature")->setValue(2);
