@@ -35,7 +35,7 @@ QStringList reversed(QStringList list) {
 
 TEST_F(BookletWindowTest, TheTwoEntriesFollowPrintThisPageAndOpenOneWindow) {
   QStringList captions;
-  for (QAction* action : window->menuBar()->actions()) captions << action->text();
+  for (QAction* action : window->menuBar()->actions()) captions << action->iconText();
   EXPECT_EQ(captions.mid(0, 7), QStringList({"Load Text File", "Print This Page", "Print Booklet…",
                                              "Save as PDF…", "Edit Pages", "Help", "About"}));
   BookletWindow& first = booklet();
