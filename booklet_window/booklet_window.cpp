@@ -37,7 +37,10 @@
 #include "textfile/pdf_target.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
+#include "toolkit/status_line.h"
 #include "toolkit/twips.h"
+#include "toolkit/window_accessible.h"
+#include "toolkit/window_keys_first.h"
 #include "toolkit/window_setup.h"
 
 namespace {
@@ -79,6 +82,7 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
       runner_(new BookletJobRunner(this)),
       renderer_(new PreviewRenderer(this)) {
   setObjectName(QStringLiteral("FolioraBooklet"));
+  toolkit::readAsWindow(this);
   setWindowTitle(QStringLiteral("Print Booklet"));
   setWindowIcon(toolkit::programIcon());
   setWindowFlags(Qt::Window);
@@ -99,26 +103,32 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   }
   fillPrinters();
   showSheet(1);
+  toolkit::keepWindowKeysFirst(this);
 }
 
 BookletWindow::~BookletWindow() = default;
 
 void BookletWindow::buildControls() {
+  // Each setting is read by its caption's words, without the access key's mark and colon.
   auto* settings = new QFormLayout;
+  const auto addSetting = [settings](const char* caption, QWidget* field) {
+    settings->addRow(QString::fromUtf8(caption), field);
+    field->setAccessibleName(QString::fromUtf8(caption).remove(QLatin1Char('&')).chopped(1));
+  };
   cboPrinter = new QComboBox(this);
   cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
-  settings->addRow(QStringLiteral("Printer:"), cboPrinter);
+  addSetting("&Printer:", cboPrinter);
 
   spnCopies = new QSpinBox(this);
   spnCopies->setObjectName(QStringLiteral("spnCopies"));
   spnCopies->setRange(1, booklet::kMaxCopies);
-  settings->addRow(QStringLiteral("Copies:"), spnCopies);
+  addSetting("&Copies:", spnCopies);
 
   cboTwoSided = new QComboBox(this);
   cboTwoSided->setObjectName(QStringLiteral("cboTwoSided"));
   cboTwoSided->addItem(QStringLiteral("Automatic"));
   cboTwoSided->addItem(QStringLiteral("Manual: fronts, then backs"));
-  settings->addRow(QStringLiteral("Two-sided:"), cboTwoSided);
+  addSetting("T&wo-sided:", cboTwoSided);
 
   cboPaper = new QComboBox(this);
   cboPaper->setObjectName(QStringLiteral("cboPaper"));
@@ -128,7 +138,7 @@ void BookletWindow::buildControls() {
     const QString name = QString::fromLatin1(paper.data(), qsizetype(paper.size()));
     cboPaper->addItem(name, name);
   }
-  settings->addRow(QStringLiteral("Paper:"), cboPaper);
+  addSetting("P&aper:", cboPaper);
 
   spnSheetsPerSignature = new QSpinBox(this);
   spnSheetsPerSignature->setObjectName(QStringLiteral("spnSheetsPerSignature"));
@@ -136,7 +146,7 @@ void BookletWindow::buildControls() {
   spnSheetsPerSignature->setSpecialValueText(QStringLiteral("0: one booklet"));
   spnSheetsPerSignature->setToolTip(
       QStringLiteral("How many sheets are folded together; 0 folds the whole book as one booklet"));
-  settings->addRow(QStringLiteral("Sheets per signature:"), spnSheetsPerSignature);
+  addSetting("Sheets per si&gnature:", spnSheetsPerSignature);
 
   const auto millimetres = [this](const char* name, const char* tip) {
     auto* field = new QDoubleSpinBox(this);
@@ -165,9 +175,9 @@ void BookletWindow::buildControls() {
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
   txtSheets->setPlaceholderText(QStringLiteral("all, or 3-7"));
-  settings->addRow(QStringLiteral("Sheets:"), txtSheets);
+  addSetting("S&heets:", txtSheets);
 
-  lblStatus = new QLabel(this);
+  lblStatus = new toolkit::StatusLine(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setWordWrap(true);
 
@@ -175,14 +185,14 @@ void BookletWindow::buildControls() {
   lblProgress->setObjectName(QStringLiteral("lblProgress"));
   barProgress = new QProgressBar(this);
   barProgress->setObjectName(QStringLiteral("barProgress"));
-  cmdCancelJob = button("cmdCancelJob", QStringLiteral("Cancel"), this);
+  cmdCancelJob = button("cmdCancelJob", QStringLiteral("Cance&l"), this);
   auto* progress = new QHBoxLayout;
   progress->addWidget(barProgress, 1);
   progress->addWidget(cmdCancelJob);
 
-  cmdPrint = button("cmdPrint", QStringLiteral("Print"), this);
-  cmdSavePdf = button("cmdSavePdf", QStringLiteral("Save as PDF…"), this);
-  cmdClose = button("cmdClose", QStringLiteral("Close"), this);
+  cmdPrint = button("cmdPrint", QStringLiteral("Pri&nt"), this);
+  cmdSavePdf = button("cmdSavePdf", QStringLiteral("&Save as PDF…"), this);
+  cmdClose = button("cmdClose", QStringLiteral("Cl&ose"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdPrint);
   buttons->addWidget(cmdSavePdf);
@@ -197,18 +207,23 @@ void BookletWindow::buildControls() {
   left->addLayout(progress);
   left->addLayout(buttons);
 
-  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< Previous sheet"), this);
+  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< P&revious sheet"), this);
+  cmdPreviousSheet->setAccessibleName(QStringLiteral("Previous sheet"));
   spnSheet = new QSpinBox(this);
   spnSheet->setObjectName(QStringLiteral("spnSheet"));
   lblSheetCount = new QLabel(this);
   lblSheetCount->setObjectName(QStringLiteral("lblSheetCount"));
-  cmdNextSheet = button("cmdNextSheet", QStringLiteral("Next sheet >"), this);
-  chkFit = new QCheckBox(QStringLiteral("Fit to window"), this);
+  cmdNextSheet = button("cmdNextSheet", QStringLiteral("Ne&xt sheet >"), this);
+  cmdNextSheet->setAccessibleName(QStringLiteral("Next sheet"));
+  chkFit = new QCheckBox(QStringLiteral("&Fit to window"), this);
   chkFit->setObjectName(QStringLiteral("chkFit"));
   chkFit->setChecked(true);
   auto* navigation = new QHBoxLayout;
   navigation->addWidget(cmdPreviousSheet);
-  navigation->addWidget(new QLabel(QStringLiteral("Sheet"), this));
+  auto* sheetCaption = new QLabel(QStringLiteral("Sh&eet"), this);
+  sheetCaption->setBuddy(spnSheet);
+  spnSheet->setAccessibleName(QStringLiteral("Sheet"));
+  navigation->addWidget(sheetCaption);
   navigation->addWidget(spnSheet);
   navigation->addWidget(lblSheetCount);
   navigation->addWidget(cmdNextSheet);
@@ -229,6 +244,7 @@ void BookletWindow::buildControls() {
   pageColumn->addStretch(1);
   scrPreview = new QScrollArea(this);
   scrPreview->setObjectName(QStringLiteral("scrPreview"));
+  scrPreview->setAccessibleName(QStringLiteral("Sheet preview"));
   scrPreview->setWidget(pages);
   scrPreview->setWidgetResizable(true);
   scrPreview->setBackgroundRole(QPalette::Dark);
@@ -359,7 +375,27 @@ void BookletWindow::showSheet(long long sheet) {
   cmdNextSheet->setEnabled(sheet_ < count);
   pagesShown_.clear();
   for (const long long page : pagesOfSheet(sheet_)) pagesShown_ << int(page);
+  namePreview();
   schedulePreview();
+}
+
+void BookletWindow::namePreview() {
+  // A screen reader reads each picture by what it shows: "Sheet 3, front: pages 98 and 7".
+  const std::vector<long long> pages = pagesOfSheet(sheet_);
+  for (int i = 0; i < 2; ++i) {
+    QLabel* picture = i == 0 ? lblFront : lblBack;
+    if (pages.empty()) {
+      picture->setAccessibleName({});
+      continue;
+    }
+    const booklet::SheetSidePages side =
+        booklet::sheetSidePages(pages[i], book_.pageCount(), book_.sheetsPerSignature());
+    picture->setAccessibleName(QStringLiteral("Sheet %1, %2: pages %3 and %4")
+                                   .arg(sheet_)
+                                   .arg(i == 0 ? QStringLiteral("front") : QStringLiteral("back"))
+                                   .arg(side.left)
+                                   .arg(side.right));
+  }
 }
 
 std::vector<long long> BookletWindow::pagesOfSheet(long long sheet) const {

@@ -28,7 +28,8 @@ class PreviewRenderer;
 
 namespace toolkit {
 class Dialogs;
-}
+class StatusLine;
+}  // namespace toolkit
 
 // The window that prints the whole booklet or saves it as a PDF: the settings on the left,
 // and on the right the sheet shown as it will print, front above back. The sheet is drawn
@@ -110,6 +111,7 @@ class BookletWindow : public QWidget {
   void fillPrinters();
   void printerChosen();
   void showSheet(long long sheet);
+  void namePreview();
   void schedulePreview();
   void renderPreview();
   void previewRendered(std::uint64_t number, const QList<QImage>& pictures);
@@ -164,7 +166,7 @@ class BookletWindow : public QWidget {
   QDoubleSpinBox* spnCreep;
   QCheckBox* chkMarks;
   QLineEdit* txtSheets;
-  QLabel* lblStatus;
+  toolkit::StatusLine* lblStatus;
   QPushButton* cmdPrint;
   QPushButton* cmdSavePdf;
   QPushButton* cmdClose;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,6 +21,9 @@ inline QStringList unnamedFocusableControls(QWidget* window) {
   QStringList unnamed;
   for (QWidget* control : window->findChildren<QWidget*>()) {
     if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(window)) continue;
+    // The field inside a spin box or a combo box is read as part of it.
+    QWidget* holder = control->parentWidget();
+    if (qobject_cast<QAbstractSpinBox*>(holder) || qobject_cast<QComboBox*>(holder)) continue;
     if (accessibleName(control).trimmed().isEmpty()) {
       unnamed << (control->objectName().isEmpty()
                       ? QString::fromLatin1(control->metaObject()->className())
