@@ -65,6 +65,12 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
   return made;
 }
 
+// "1 sheet side was", "2 sheet sides were".
+QString sheetSidesWere(long long count) {
+  return count == 1 ? QStringLiteral("1 sheet side was")
+                    : QStringLiteral("%1 sheet sides were").arg(count);
+}
+
 }  // namespace
 
 BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialogs,
@@ -332,7 +338,7 @@ void BookletWindow::printerChosen() {
   cboPaper->setItemText(0, facts_.error.isEmpty() && chosenPaper().isEmpty()
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
                                : QStringLiteral("The printer's paper"));
-  cmdPrint->setEnabled(!printer.isEmpty() && !busy_);
+  cmdPrint->setEnabled(canPrint());
   // Automatic two-sided printing only where the printer turns the sheets itself.
   auto* twoSidedItems = qobject_cast<QStandardItemModel*>(cboTwoSided->model());
   if (twoSidedItems) twoSidedItems->item(0)->setEnabled(facts_.twoSided);
@@ -341,8 +347,8 @@ void BookletWindow::printerChosen() {
     cboTwoSided->setCurrentIndex(facts_.twoSided ? 0 : 1);
   }
   describedPrinter_ = printer;
-  // Where the list itself says why there is no printer, the status line need not repeat it.
-  lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
+  // Why nothing can be printed, in full: the closed printer list shows only its start.
+  lblStatus->setText(facts_.error);
   schedulePreview();
 }
 
@@ -482,8 +488,20 @@ void BookletWindow::showEvent(QShowEvent* event) {
 }
 
 void BookletWindow::closeEvent(QCloseEvent* event) {
-  // A document half made is cancelled first; the window closes once it is abandoned.
+  // A document half made is cancelled first, once the user says so (Escape too asks); the
+  // window closes once it is abandoned.
   if (busy_) {
+    const bool saving = running_ && running_->pass == Pass::Pdf;
+    if (closeWhenDone_ ||
+        !dialogs_.askOkCancel(this,
+                              saving ? QStringLiteral("The PDF is being saved. Cancel it and close "
+                                                      "this window?")
+                                     : QStringLiteral("The booklet is being printed. Cancel it and "
+                                                      "close this window?"),
+                              {}, toolkit::kExclamation, toolkit::DefaultAnswer::Cancel)) {
+      event->ignore();
+      return;
+    }
     runner_->cancel();
     closeWhenDone_ = true;
     event->ignore();
@@ -526,7 +544,14 @@ booklet::Binding BookletWindow::binding() const {
   return {spnGutter->value(), spnCreep->value(), chkMarks->isChecked()};
 }
 
+bool BookletWindow::canPrint() const {
+  return !busy_ && !chosenPrinter().isEmpty() && facts_.error.isEmpty();
+}
+
 void BookletWindow::setBusy(bool busy) {
+  // The control the job was started from has the focus again when it ends, rather than the
+  // first one left enabled while the settings waited.
+  if (busy && !busy_) focusBeforeJob_ = focusWidget();
   busy_ = busy;
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, cboPaper,
@@ -534,10 +559,14 @@ void BookletWindow::setBusy(bool busy) {
                                        txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
-  cmdPrint->setEnabled(!busy && !chosenPrinter().isEmpty());
+  cmdPrint->setEnabled(canPrint());
   lblProgress->setVisible(busy);
   barProgress->setVisible(busy);
   cmdCancelJob->setVisible(busy);
+  if (!busy && focusBeforeJob_) {
+    if (focusBeforeJob_->isEnabled()) focusBeforeJob_->setFocus();
+    focusBeforeJob_ = nullptr;
+  }
 }
 
 void BookletWindow::startJob(Running running, std::unique_ptr<printing::BookletJob> job,
@@ -609,7 +638,7 @@ void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
   }
   if (!result.done()) return sayNotPrinted(pass, result.reason);
   QString said =
-      QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(result.sheetSidesSent).arg(printer);
+      QStringLiteral("%1 sent to \"%2\".").arg(sheetSidesWere(result.sheetSidesSent), printer);
   for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
   lblStatus->setText(said);
   if (!result.note.isEmpty()) {
@@ -684,9 +713,8 @@ void BookletWindow::reportSave(const Running& running, const printing::BookletJo
                          toolkit::kExclamation);
     return;
   }
-  QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".")
-                     .arg(result.sheetSidesSent)
-                     .arg(running.target);
+  QString said = QStringLiteral("%1 saved in \"%2\".")
+                     .arg(sheetSidesWere(result.sheetSidesSent), running.target);
   for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
   if (!running.notice.isEmpty()) said += QLatin1Char(' ') + running.notice;
   lblStatus->setText(said);

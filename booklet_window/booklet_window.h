@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -112,6 +113,7 @@ class BookletWindow : public QWidget {
   void printerChosen();
   void showSheet(long long sheet);
   void namePreview();
+  bool canPrint() const;
   void schedulePreview();
   void renderPreview();
   void previewRendered(std::uint64_t number, const QList<QImage>& pictures);
@@ -150,6 +152,7 @@ class BookletWindow : public QWidget {
   bool backsReversed_ = false;
   bool busy_ = false;
   bool closeWhenDone_ = false;
+  QPointer<QWidget> focusBeforeJob_;
   std::optional<Running> running_;
   BookletJobRunner* runner_;
   PreviewRenderer* renderer_;

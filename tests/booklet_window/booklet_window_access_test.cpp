@@ -4,6 +4,7 @@
 #include <QAccessibleInterface>
 #include <QKeySequence>
 #include <QLabel>
+#include <QSemaphore>
 #include <QSet>
 
 #include "tests/booklet_window/booklet_window_fixture.h"
@@ -92,10 +93,12 @@ TEST_F(BookletWindowTest, EachPreviewPictureIsNamedByWhatItShows) {
             QStringList({"Sheet 3, front: pages 16 and 9", "Sheet 3, back: pages 10 and 15"}));
 }
 
-TEST_F(BookletWindowTest, TheStatusLineIsReadAsAStatusBar) {
+TEST_F(BookletWindowTest, TheStatusLineIsAnnouncedAndPrintWaitsForAPrinterThatCanPrint) {
   BookletWindow& shown = booklet();
   QLabel* status = control<QLabel>("lblStatus");
+  QPushButton* print = control<QPushButton>("cmdPrint");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
+  ASSERT_TRUE(print->isEnabled());
 
   targets.facts["Duplex"].error = "The printer \"Duplex\" has no A3 paper";
   control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
@@ -103,7 +106,62 @@ TEST_F(BookletWindowTest, TheStatusLineIsReadAsAStatusBar) {
   // Each change is announced as the status bar's new name (heard through AT-SPI in
   // screen_reader_xvfb: offscreen, the toolkit sends no accessibility events).
   EXPECT_EQ(accessibleName(status), status->text());
+  EXPECT_FALSE(print->isEnabled());
+
+  control<QComboBox>("cboPrinter")->setCurrentText("Simplex");
+  EXPECT_EQ(status->text(), "");
+  EXPECT_TRUE(print->isEnabled());
   EXPECT_EQ(&shown, existingBooklet());
+}
+
+TEST_F(BookletWindowTest, OneSheetSideIsSaidInTheSingular) {
+  loadBook("Hello\n");  // one sheet: its front, then its back
+  click("cmdPrint");
+  ASSERT_EQ(targets.jobs.size(), 2u);
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(), "1 sheet side was sent to \"Simplex\".");
+}
+
+TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
+  loadBook(twentyPageBook());
+  BookletWindow& shown = booklet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  click("cmdPrint");
+  ASSERT_EQ(targets.jobs.size(), 1u);
+  EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
+}
+
+// As closing the window during a job does, Escape asks before the job is given up.
+TEST_F(BookletWindowTest, EscapeDuringAJobAsksBeforeItCancels) {
+  loadBook(twentyPageBook());
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  BookletWindow& shown = booklet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  QSemaphore atPageFive, goOn;
+  targets.onPrint = [&](const QString& text) {
+    if (text == "Page  5") {
+      atPageFive.release();
+      goOn.acquire();
+    }
+  };
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "kept");
+    targets.jobs.clear();
+    dialogs.questions.clear();
+    dialogs.okAnswer = cancel;
+    QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text,
+              "The booklet is being printed. Cancel it and close this window?");
+    EXPECT_EQ(dialogs.defaultAnswers.back(), toolkit::DefaultAnswer::Cancel);
+    goOn.release();
+    testsupport::settle(&shown);
+    ASSERT_EQ(targets.jobs.size(), 1u);
+    EXPECT_EQ(targets.jobs[0].record->printed().constLast(), cancel ? "KillDoc" : "EndDoc");
+    EXPECT_EQ(shown.isVisible(), !cancel);
+  }
 }
 
 }  // namespace

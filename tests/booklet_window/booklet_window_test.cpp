@@ -79,6 +79,9 @@ TEST_F(BookletWindowTest, WithoutASchedulerTheListSaysSoAndNothingCanBePrinted) 
   auto* printers = control<QComboBox>("cboPrinter");
   ASSERT_EQ(printers->count(), 1);
   EXPECT_EQ(printers->currentText(), "No print scheduler answers at /run/cups/cups.sock");
+  // The closed list shows only the start of the reason; the status line has all of it.
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(),
+            "No print scheduler answers at /run/cups/cups.sock");
   EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());
   EXPECT_TRUE(control<QPushButton>("cmdSavePdf")->isEnabled());
   // A PDF is laid out on the chosen paper, A4 where none is chosen.
