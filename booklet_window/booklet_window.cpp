@@ -165,13 +165,13 @@ void BookletWindow::buildControls() {
     return field;
   };
   spnGutter = millimetres("spnGutter", "How much wider the inner margin of every page is, by the fold");
-  settings->addRow(QStringLiteral("Gutter:"), spnGutter);
+  addSetting("G&utter:", spnGutter);
   spnCreep = millimetres(
       "spnCreep",
       "How far the innermost sheet of each signature moves toward the fold, the sheets between "
       "in proportion");
-  settings->addRow(QStringLiteral("Creep:"), spnCreep);
-  chkMarks = new QCheckBox(QStringLiteral("Fold and collating marks"), this);
+  addSetting("C&reep:", spnCreep);
+  chkMarks = new QCheckBox(QStringLiteral("Fol&d and collating marks"), this);
   chkMarks->setObjectName(QStringLiteral("chkMarks"));
   chkMarks->setToolTip(QStringLiteral(
       "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
@@ -213,7 +213,7 @@ void BookletWindow::buildControls() {
   left->addLayout(progress);
   left->addLayout(buttons);
 
-  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< P&revious sheet"), this);
+  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< Pre&vious sheet"), this);
   cmdPreviousSheet->setAccessibleName(QStringLiteral("Previous sheet"));
   spnSheet = new QSpinBox(this);
   spnSheet->setObjectName(QStringLiteral("spnSheet"));

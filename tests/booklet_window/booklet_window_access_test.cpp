@@ -38,6 +38,9 @@ TEST_F(BookletWindowTest, IsReadAsAWindowWithEveryControlNamed) {
       {"cboTwoSided", "Two-sided:"},
       {"cboPaper", "Paper:"},
       {"spnSheetsPerSignature", "Sheets per signature"},
+      {"spnGutter", "Gutter"},
+      {"spnCreep", "Creep"},
+      {"chkMarks", "Fold and collating marks"},
       {"txtSheets", "Sheets"},
       {"cmdPrint", "Print"},
       {"cmdSavePdf", "Save as PDF…"},
@@ -65,7 +68,7 @@ TEST_F(BookletWindowTest, EachControlHasAnAccessKeyOfItsOwn) {
   for (const QLabel* label : shown.findChildren<QLabel*>()) {
     if (label->buddy()) captions << label->text();
   }
-  ASSERT_GE(captions.size(), 14);  // 6 buttons, a check box and 7 captions of fields at least
+  ASSERT_GE(captions.size(), 17);  // 6 buttons, 2 check boxes and 9 captions of fields
   QSet<QString> letters;
   for (const QString& caption : captions) {
     const QString letter = QKeySequence::mnemonic(caption).toString();
