@@ -32,6 +32,7 @@
 #include "toolkit/list_rows.h"
 #include "toolkit/twips.h"
 #include "toolkit/uniform_list_view.h"
+#include "toolkit/window_keys_first.h"
 #include "toolkit/window_setup.h"
 
 namespace {
@@ -91,6 +92,7 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
   buildControls();
   buildMenu();
   giveKeys();
+  toolkit::keepWindowKeysFirst(this);
   placeWindow();
   // A text file dropped on the window is opened as a book; the two fields take no drops
   // of their own.
@@ -117,6 +119,7 @@ void FolioraSetup::buildControls() {
   scrollBarColours.setColor(QPalette::Base, scrollBarColours.color(QPalette::Button));
   txtBookTextFile->setPalette(scrollBarColours);
   toolkit::placeInTwips(txtBookTextFile, 0, 0, 7695, 285);
+  txtBookTextFile->setAccessibleName(txtBookTextFile->toolTip());
 
   // A book of page breaks has tens of millions of rows: the list keeps nothing per row.
   LstText = new UniformListView(inside);
@@ -124,6 +127,7 @@ void FolioraSetup::buildControls() {
   LstText->setModel(bookLines_);
   LstText->setFont(listFont);
   LstText->setToolTip(QStringLiteral("Displays unformated text"));
+  LstText->setAccessibleName(LstText->toolTip());
   toolkit::placeInTwips(LstText, 0, 240, 7695, 1320);
 
   Label1 = new QLabel(QStringLiteral("Current Page"), inside);
@@ -140,6 +144,8 @@ void FolioraSetup::buildControls() {
   cmdPreviousPage = new QPushButton(QStringLiteral("<"), inside);
   cmdPreviousPage->setObjectName(QStringLiteral("cmdPreviousPage"));
   cmdPreviousPage->setToolTip(QStringLiteral("Click to change page down"));
+  // A screen reader would read the caption as a symbol.
+  cmdPreviousPage->setAccessibleName(QStringLiteral("Previous page"));
   toolkit::placeInTwips(cmdPreviousPage, 9240, 600, 255, 255);
 
   txtThisPage = new QLineEdit(QString::fromStdString(book_.pageField()), inside);
@@ -148,12 +154,15 @@ void FolioraSetup::buildControls() {
   txtThisPage->setToolTip(
       QStringLiteral("Sets page to load for viewing and printing, click to change page"));
   toolkit::placeInTwips(txtThisPage, 9480, 600, 375, 285);
+  txtThisPage->setAccessibleName(Label1->text());
+  Label1->setBuddy(txtThisPage);
   // A book of thousands of pages needs four digits in a field sized for two or three.
   toolkit::keepTextInView(txtThisPage, 5);
 
   cmdNextPage = new QPushButton(QStringLiteral(">"), inside);
   cmdNextPage->setObjectName(QStringLiteral("cmdNextPage"));
   cmdNextPage->setToolTip(QStringLiteral("Click to change page up"));
+  cmdNextPage->setAccessibleName(QStringLiteral("Next page"));
   toolkit::placeInTwips(cmdNextPage, 9840, 600, 255, 255);
 
   const std::array<const char*, 2> pageTips = {"Left hand Page", "Right hand Page"};
@@ -164,6 +173,7 @@ void FolioraSetup::buildControls() {
     lstPages[side]->setFont(listFont);
     lstPages[side]->setUniformItemSizes(true);
     lstPages[side]->setToolTip(QString::fromLatin1(pageTips[side]));
+    lstPages[side]->setAccessibleName(lstPages[side]->toolTip());
     toolkit::placeInTwips(lstPages[side], pageLefts[side], 1560, 7450, 7620);
   }
 
@@ -196,15 +206,16 @@ void FolioraSetup::buildMenu() {
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  mnuLoadTextFile = addEntry("mnuLoadTextFile", "Load Text File", &FolioraSetup::loadTextFile);
-  mnuPrintPages = addEntry("mnuPrintPages", "Print This Page", &FolioraSetup::printThisPage);
-  mnuPrintBooklet = addEntry("mnuPrintBooklet", "Print Booklet…", &FolioraSetup::printBooklet);
-  mnuSaveAsPdf = addEntry("mnuSaveAsPdf", "Save as PDF…", &FolioraSetup::saveAsPdf);
-  mnuEditPages = addEntry("mnuEditPages", "Edit Pages", &FolioraSetup::editPages);
-  mnuHelp = addEntry("mnuHelp", "Help", &FolioraSetup::showHelp);
-  mnuAbout = addEntry("mnuAbout", "About", &FolioraSetup::showAbout);
+  // Each entry has an access key (Alt and the underlined letter) of its own.
+  mnuLoadTextFile = addEntry("mnuLoadTextFile", "&Load Text File", &FolioraSetup::loadTextFile);
+  mnuPrintPages = addEntry("mnuPrintPages", "&Print This Page", &FolioraSetup::printThisPage);
+  mnuPrintBooklet = addEntry("mnuPrintBooklet", "Print &Booklet…", &FolioraSetup::printBooklet);
+  mnuSaveAsPdf = addEntry("mnuSaveAsPdf", "&Save as PDF…", &FolioraSetup::saveAsPdf);
+  mnuEditPages = addEntry("mnuEditPages", "&Edit Pages", &FolioraSetup::editPages);
+  mnuHelp = addEntry("mnuHelp", "&Help", &FolioraSetup::showHelp);
+  mnuAbout = addEntry("mnuAbout", "&About", &FolioraSetup::showAbout);
   // Last, so that the design's entries keep their places.
-  mnuRecent = menuBar()->addMenu(QStringLiteral("Recent"));
+  mnuRecent = menuBar()->addMenu(QStringLiteral("&Recent"));
   mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
   connect(mnuRecent, &QMenu::aboutToShow, this, &FolioraSetup::fillRecentMenu);
   fillRecentMenu();
@@ -229,7 +240,8 @@ void FolioraSetup::giveKeys() {
     const QString name = QString::fromLatin1(command.command);
     if (auto* action = findChild<QAction*>(name)) {
       action->setShortcuts(keys);
-      action->setToolTip(action->text() + QStringLiteral(" (") + named + QLatin1Char(')'));
+      // The caption as it reads, without its access key's mark.
+      action->setToolTip(action->iconText() + QStringLiteral(" (") + named + QLatin1Char(')'));
     } else if (auto* button = findChild<QPushButton*>(name)) {
       for (const QKeySequence& key : keys) {
         connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);

@@ -26,6 +26,12 @@ long long partnerPage(long long page, long long totalPages, int sheetsPerSignatu
   return 2 * signature.firstPage + signature.pageCount - 1 - page;
 }
 
+SheetSidePages sheetSidePages(long long page, long long totalPages, int sheetsPerSignature) {
+  const long long partner = partnerPage(page, totalPages, sheetsPerSignature);
+  if (page % 2 == 0) return {page, partner};
+  return {partner, page};
+}
+
 long long signatureCount(long long totalPages, int sheetsPerSignature) {
   if (totalPages <= 0) return 0;
   const long long size = pagesPerSignature(totalPages, sheetsPerSignature);

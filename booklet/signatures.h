@@ -27,6 +27,15 @@ Signature signatureOf(long long page, long long totalPages, int sheetsPerSignatu
 // Returns the page that shares a sheet side with the given page.
 long long partnerPage(long long page, long long totalPages, int sheetsPerSignature);
 
+// The two pages of one sheet side as they stand on it: the even page on the left.
+struct SheetSidePages {
+  long long left;
+  long long right;
+};
+
+// Returns the pages of the sheet side that holds the given page.
+SheetSidePages sheetSidePages(long long page, long long totalPages, int sheetsPerSignature);
+
 // Returns how many signatures a book of totalPages pages makes (0 for an empty book).
 long long signatureCount(long long totalPages, int sheetsPerSignature);
 

@@ -38,7 +38,10 @@
 #include "textfile/pdf_target.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
+#include "toolkit/status_line.h"
 #include "toolkit/twips.h"
+#include "toolkit/window_accessible.h"
+#include "toolkit/window_keys_first.h"
 #include "toolkit/window_setup.h"
 
 namespace {
@@ -63,6 +66,12 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
   return made;
 }
 
+// "1 sheet side was", "2 sheet sides were".
+QString sheetSidesWere(long long count) {
+  return count == 1 ? QStringLiteral("1 sheet side was")
+                    : QStringLiteral("%1 sheet sides were").arg(count);
+}
+
 }  // namespace
 
 BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialogs,
@@ -80,6 +89,7 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
       runner_(new BookletJobRunner(this)),
       renderer_(new PreviewRenderer(this)) {
   setObjectName(QStringLiteral("FolioraBooklet"));
+  toolkit::readAsWindow(this);
   setWindowTitle(QStringLiteral("Print Booklet"));
   setWindowIcon(toolkit::programIcon());
   setWindowFlags(Qt::Window);
@@ -100,26 +110,32 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   }
   fillPrinters();
   showSheet(1);
+  toolkit::keepWindowKeysFirst(this);
 }
 
 BookletWindow::~BookletWindow() = default;
 
 void BookletWindow::buildControls() {
+  // Each setting is read by its caption's words, without the access key's mark and colon.
   auto* settings = new QFormLayout;
+  const auto addSetting = [settings](const char* caption, QWidget* field) {
+    settings->addRow(QString::fromUtf8(caption), field);
+    field->setAccessibleName(QString::fromUtf8(caption).remove(QLatin1Char('&')).chopped(1));
+  };
   cboPrinter = new QComboBox(this);
   cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
-  settings->addRow(QStringLiteral("Printer:"), cboPrinter);
+  addSetting("&Printer:", cboPrinter);
 
   spnCopies = new QSpinBox(this);
   spnCopies->setObjectName(QStringLiteral("spnCopies"));
   spnCopies->setRange(1, booklet::kMaxCopies);
-  settings->addRow(QStringLiteral("Copies:"), spnCopies);
+  addSetting("&Copies:", spnCopies);
 
   cboTwoSided = new QComboBox(this);
   cboTwoSided->setObjectName(QStringLiteral("cboTwoSided"));
   cboTwoSided->addItem(QStringLiteral("Automatic"));
   cboTwoSided->addItem(QStringLiteral("Manual: fronts, then backs"));
-  settings->addRow(QStringLiteral("Two-sided:"), cboTwoSided);
+  addSetting("T&wo-sided:", cboTwoSided);
 
   // A booklet's backs are turned on the short edge; a printer that turns on the long one
   // prints them the right way up when the document turns each back first.
@@ -128,8 +144,8 @@ void BookletWindow::buildControls() {
   cboTurnOn->addItem(QStringLiteral("Short edge"));
   cboTurnOn->addItem(QStringLiteral("Long edge"));
   cboTurnOn->setToolTip(QStringLiteral("The edge the printer is asked to turn the sheets on"));
-  settings->addRow(QStringLiteral("Turn on:"), cboTurnOn);
-  chkTurnBacks = new QCheckBox(QStringLiteral("Turn the backs"), this);
+  addSetting("&Turn on:", cboTurnOn);
+  chkTurnBacks = new QCheckBox(QStringLiteral("Turn the &backs"), this);
   chkTurnBacks->setObjectName(QStringLiteral("chkTurnBacks"));
   chkTurnBacks->setToolTip(QStringLiteral(
       "Turn every back side upside down in the document, for a printer that turns sheets on "
@@ -144,7 +160,7 @@ void BookletWindow::buildControls() {
     const QString name = QString::fromLatin1(paper.data(), qsizetype(paper.size()));
     cboPaper->addItem(name, name);
   }
-  settings->addRow(QStringLiteral("Paper:"), cboPaper);
+  addSetting("P&aper:", cboPaper);
 
   spnSheetsPerSignature = new QSpinBox(this);
   spnSheetsPerSignature->setObjectName(QStringLiteral("spnSheetsPerSignature"));
@@ -152,7 +168,7 @@ void BookletWindow::buildControls() {
   spnSheetsPerSignature->setSpecialValueText(QStringLiteral("0: one booklet"));
   spnSheetsPerSignature->setToolTip(
       QStringLiteral("How many sheets are folded together; 0 folds the whole book as one booklet"));
-  settings->addRow(QStringLiteral("Sheets per signature:"), spnSheetsPerSignature);
+  addSetting("Sheets per si&gnature:", spnSheetsPerSignature);
 
   const auto millimetres = [this](const char* name, const char* tip) {
     auto* field = new QDoubleSpinBox(this);
@@ -165,13 +181,13 @@ void BookletWindow::buildControls() {
     return field;
   };
   spnGutter = millimetres("spnGutter", "How much wider the inner margin of every page is, by the fold");
-  settings->addRow(QStringLiteral("Gutter:"), spnGutter);
+  addSetting("G&utter:", spnGutter);
   spnCreep = millimetres(
       "spnCreep",
       "How far the innermost sheet of each signature moves toward the fold, the sheets between "
       "in proportion");
-  settings->addRow(QStringLiteral("Creep:"), spnCreep);
-  chkMarks = new QCheckBox(QStringLiteral("Fold and collating marks"), this);
+  addSetting("C&reep:", spnCreep);
+  chkMarks = new QCheckBox(QStringLiteral("Fol&d and collating marks"), this);
   chkMarks->setObjectName(QStringLiteral("chkMarks"));
   chkMarks->setToolTip(QStringLiteral(
       "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
@@ -181,9 +197,9 @@ void BookletWindow::buildControls() {
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
   txtSheets->setPlaceholderText(QStringLiteral("all, or 3-7"));
-  settings->addRow(QStringLiteral("Sheets:"), txtSheets);
+  addSetting("S&heets:", txtSheets);
 
-  lblStatus = new QLabel(this);
+  lblStatus = new toolkit::StatusLine(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setWordWrap(true);
 
@@ -191,14 +207,14 @@ void BookletWindow::buildControls() {
   lblProgress->setObjectName(QStringLiteral("lblProgress"));
   barProgress = new QProgressBar(this);
   barProgress->setObjectName(QStringLiteral("barProgress"));
-  cmdCancelJob = button("cmdCancelJob", QStringLiteral("Cancel"), this);
+  cmdCancelJob = button("cmdCancelJob", QStringLiteral("Cance&l"), this);
   auto* progress = new QHBoxLayout;
   progress->addWidget(barProgress, 1);
   progress->addWidget(cmdCancelJob);
 
-  cmdPrint = button("cmdPrint", QStringLiteral("Print"), this);
-  cmdSavePdf = button("cmdSavePdf", QStringLiteral("Save as PDF…"), this);
-  cmdClose = button("cmdClose", QStringLiteral("Close"), this);
+  cmdPrint = button("cmdPrint", QStringLiteral("Pri&nt"), this);
+  cmdSavePdf = button("cmdSavePdf", QStringLiteral("&Save as PDF…"), this);
+  cmdClose = button("cmdClose", QStringLiteral("Cl&ose"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdPrint);
   buttons->addWidget(cmdSavePdf);
@@ -213,18 +229,23 @@ void BookletWindow::buildControls() {
   left->addLayout(progress);
   left->addLayout(buttons);
 
-  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< Previous sheet"), this);
+  cmdPreviousSheet = button("cmdPreviousSheet", QStringLiteral("< Pre&vious sheet"), this);
+  cmdPreviousSheet->setAccessibleName(QStringLiteral("Previous sheet"));
   spnSheet = new QSpinBox(this);
   spnSheet->setObjectName(QStringLiteral("spnSheet"));
   lblSheetCount = new QLabel(this);
   lblSheetCount->setObjectName(QStringLiteral("lblSheetCount"));
-  cmdNextSheet = button("cmdNextSheet", QStringLiteral("Next sheet >"), this);
-  chkFit = new QCheckBox(QStringLiteral("Fit to window"), this);
+  cmdNextSheet = button("cmdNextSheet", QStringLiteral("Ne&xt sheet >"), this);
+  cmdNextSheet->setAccessibleName(QStringLiteral("Next sheet"));
+  chkFit = new QCheckBox(QStringLiteral("&Fit to window"), this);
   chkFit->setObjectName(QStringLiteral("chkFit"));
   chkFit->setChecked(true);
   auto* navigation = new QHBoxLayout;
   navigation->addWidget(cmdPreviousSheet);
-  navigation->addWidget(new QLabel(QStringLiteral("Sheet"), this));
+  auto* sheetCaption = new QLabel(QStringLiteral("Sh&eet"), this);
+  sheetCaption->setBuddy(spnSheet);
+  spnSheet->setAccessibleName(QStringLiteral("Sheet"));
+  navigation->addWidget(sheetCaption);
   navigation->addWidget(spnSheet);
   navigation->addWidget(lblSheetCount);
   navigation->addWidget(cmdNextSheet);
@@ -249,6 +270,7 @@ void BookletWindow::buildControls() {
   pageColumn->addStretch(1);
   scrPreview = new QScrollArea(this);
   scrPreview->setObjectName(QStringLiteral("scrPreview"));
+  scrPreview->setAccessibleName(QStringLiteral("Sheet preview"));
   scrPreview->setWidget(pages);
   scrPreview->setWidgetResizable(true);
   scrPreview->setBackgroundRole(QPalette::Dark);
@@ -343,7 +365,7 @@ void BookletWindow::printerChosen() {
   cboPaper->setItemText(0, facts_.error.isEmpty() && chosenPaper().isEmpty()
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
                                : QStringLiteral("The printer's paper"));
-  cmdPrint->setEnabled(!printer.isEmpty() && !busy_);
+  cmdPrint->setEnabled(canPrint());
   // Automatic two-sided printing only where the printer turns the sheets itself, on
   // whichever edge it offers.
   const bool twoSided = facts_.duplex.any();
@@ -363,8 +385,8 @@ void BookletWindow::printerChosen() {
   }
   cboTurnOn->setEnabled(cboTwoSided->currentIndex() == 0 && !busy_);
   describedPrinter_ = printer;
-  // Where the list itself says why there is no printer, the status line need not repeat it.
-  lblStatus->setText(printer.isEmpty() ? QString() : facts_.error);
+  // Why nothing can be printed, in full: the closed printer list shows only its start.
+  lblStatus->setText(facts_.error);
   schedulePreview();
 }
 
@@ -397,7 +419,27 @@ void BookletWindow::showSheet(long long sheet) {
   cmdNextSheet->setEnabled(sheet_ < count);
   pagesShown_.clear();
   for (const long long page : pagesOfSheet(sheet_)) pagesShown_ << int(page);
+  namePreview();
   schedulePreview();
+}
+
+void BookletWindow::namePreview() {
+  // A screen reader reads each picture by what it shows: "Sheet 3, front: pages 98 and 7".
+  const std::vector<long long> pages = pagesOfSheet(sheet_);
+  for (int i = 0; i < 2; ++i) {
+    QLabel* picture = i == 0 ? lblFront : lblBack;
+    if (pages.empty()) {
+      picture->setAccessibleName({});
+      continue;
+    }
+    const booklet::SheetSidePages side =
+        booklet::sheetSidePages(pages[i], book_.pageCount(), book_.sheetsPerSignature());
+    picture->setAccessibleName(QStringLiteral("Sheet %1, %2: pages %3 and %4")
+                                   .arg(sheet_)
+                                   .arg(i == 0 ? QStringLiteral("front") : QStringLiteral("back"))
+                                   .arg(side.left)
+                                   .arg(side.right));
+  }
 }
 
 std::vector<long long> BookletWindow::pagesOfSheet(long long sheet) const {
@@ -488,8 +530,20 @@ void BookletWindow::showEvent(QShowEvent* event) {
 }
 
 void BookletWindow::closeEvent(QCloseEvent* event) {
-  // A document half made is cancelled first; the window closes once it is abandoned.
+  // A document half made is cancelled first, once the user says so (Escape too asks); the
+  // window closes once it is abandoned.
   if (busy_) {
+    const bool saving = running_ && running_->pass == Pass::Pdf;
+    if (closeWhenDone_ ||
+        !dialogs_.askOkCancel(this,
+                              saving ? QStringLiteral("The PDF is being saved. Cancel it and close "
+                                                      "this window?")
+                                     : QStringLiteral("The booklet is being printed. Cancel it and "
+                                                      "close this window?"),
+                              {}, toolkit::kExclamation, toolkit::DefaultAnswer::Cancel)) {
+      event->ignore();
+      return;
+    }
     runner_->cancel();
     closeWhenDone_ = true;
     event->ignore();
@@ -532,7 +586,14 @@ booklet::Binding BookletWindow::binding() const {
   return {spnGutter->value(), spnCreep->value(), chkMarks->isChecked()};
 }
 
+bool BookletWindow::canPrint() const {
+  return !busy_ && !chosenPrinter().isEmpty() && facts_.error.isEmpty();
+}
+
 void BookletWindow::setBusy(bool busy) {
+  // The control the job was started from has the focus again when it ends, rather than the
+  // first one left enabled while the settings waited.
+  if (busy && !busy_) focusBeforeJob_ = focusWidget();
   busy_ = busy;
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
@@ -541,10 +602,14 @@ void BookletWindow::setBusy(bool busy) {
     control->setEnabled(!busy);
   }
   cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);
-  cmdPrint->setEnabled(!busy && !chosenPrinter().isEmpty());
+  cmdPrint->setEnabled(canPrint());
   lblProgress->setVisible(busy);
   barProgress->setVisible(busy);
   cmdCancelJob->setVisible(busy);
+  if (!busy && focusBeforeJob_) {
+    if (focusBeforeJob_->isEnabled()) focusBeforeJob_->setFocus();
+    focusBeforeJob_ = nullptr;
+  }
 }
 
 void BookletWindow::startJob(Running running, std::unique_ptr<printing::BookletJob> job,
@@ -620,7 +685,7 @@ void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
   }
   if (!result.done()) return sayNotPrinted(pass, result.reason);
   QString said =
-      QStringLiteral("%1 sheet sides were sent to \"%2\".").arg(result.sheetSidesSent).arg(printer);
+      QStringLiteral("%1 sent to \"%2\".").arg(sheetSidesWere(result.sheetSidesSent), printer);
   for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
   lblStatus->setText(said);
   if (!result.note.isEmpty()) {
@@ -704,9 +769,8 @@ void BookletWindow::reportSave(const Running& running, const printing::BookletJo
                          toolkit::kExclamation);
     return;
   }
-  QString said = QStringLiteral("%1 sheet sides were saved in \"%2\".")
-                     .arg(result.sheetSidesSent)
-                     .arg(running.target);
+  QString said = QStringLiteral("%1 saved in \"%2\".")
+                     .arg(sheetSidesWere(result.sheetSidesSent), running.target);
   for (const QString& sentence : result.said()) said += QLatin1Char(' ') + sentence + QLatin1Char('.');
   if (!running.notice.isEmpty()) said += QLatin1Char(' ') + running.notice;
   lblStatus->setText(said);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -28,7 +29,8 @@ class PreviewRenderer;
 
 namespace toolkit {
 class Dialogs;
-}
+class StatusLine;
+}  // namespace toolkit
 
 // The window that prints the whole booklet or saves it as a PDF: the settings on the left,
 // and on the right the sheet shown as it will print, front above back. The sheet is drawn
@@ -110,6 +112,8 @@ class BookletWindow : public QWidget {
   void fillPrinters();
   void printerChosen();
   void showSheet(long long sheet);
+  void namePreview();
+  bool canPrint() const;
   void schedulePreview();
   void renderPreview();
   void previewRendered(std::uint64_t number, const QList<QImage>& pictures);
@@ -149,6 +153,7 @@ class BookletWindow : public QWidget {
   bool backsReversed_ = false;
   bool busy_ = false;
   bool closeWhenDone_ = false;
+  QPointer<QWidget> focusBeforeJob_;
   std::optional<Running> running_;
   BookletJobRunner* runner_;
   PreviewRenderer* renderer_;
@@ -167,7 +172,7 @@ class BookletWindow : public QWidget {
   QDoubleSpinBox* spnCreep;
   QCheckBox* chkMarks;
   QLineEdit* txtSheets;
-  QLabel* lblStatus;
+  toolkit::StatusLine* lblStatus;
   QPushButton* cmdPrint;
   QPushButton* cmdSavePdf;
   QPushButton* cmdClose;

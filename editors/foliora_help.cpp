@@ -23,6 +23,8 @@ FolioraHelp::FolioraHelp(toolkit::Dialogs& dialogs, std::function<QStringList()>
   lstHelp = new QListWidget(inside);
   lstHelp->setObjectName(QStringLiteral("lstHelp"));
   lstHelp->setFont(toolkit::namedFont(QStringLiteral("Courier"), 9.75));
+  // The list has no caption of its own: a screen reader names it by the window's.
+  lstHelp->setAccessibleName(windowTitle());
   toolkit::placeInTwips(lstHelp, 240, 480, 9375, 4545);
 
   cmdEditHelp = new QPushButton(QStringLiteral("Edit Help"), inside);

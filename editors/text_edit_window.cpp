@@ -70,6 +70,8 @@ TextEditWindow::TextEditWindow(const EditorConfig& config, toolkit::Dialogs& dia
   TextDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextDisplay->setFont(toolkit::namedFont(QString::fromLatin1(config.fontName), config.fontSize));
+  // The text box has no caption of its own: a screen reader names it by the window's.
+  TextDisplay->setAccessibleName(QString::fromLatin1(config.caption));
   toolkit::placeInTwips(TextDisplay, config.textLeft, config.textTop, config.textWidth,
                         config.textHeight);
 

@@ -312,6 +312,23 @@ bool PrintQueue::paused() const {
   return state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
 }
 
+QString PrintQueue::stateMessage() const {
+  if (!dest_) return {};
+  const char* uri = cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+  if (!uri) return {};
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-state-message");
+  ipp_t* response = cupsDoRequest(http_, request, "/");
+  QString message;
+  if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    message = QString::fromUtf8(ippGetString(found, 0, nullptr)).trimmed();
+  }
+  ippDelete(response);
+  return message;
+}
+
 CupsJobSink::CupsJobSink(std::shared_ptr<PrintQueue> queue, QString title, JobOptions options)
     : queue_(std::move(queue)), title_(std::move(title)), options_(options) {}
 
@@ -361,6 +378,12 @@ bool CupsJobSink::startJob() {
                  ? queue_->waitFailure()
                  : QStringLiteral("The printer \"%1\" refused the job: %2")
                        .arg(queue_->name(), schedulerReason());
+    // A queue set to refuse jobs keeps the reason it was given: that is what the user needs.
+    if (queue_->waitFailure().isEmpty() && created == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+      if (const QString reason = queue_->stateMessage(); !reason.isEmpty()) {
+        error_ += QStringLiteral("; its reason: \"%1\"").arg(reason);
+      }
+    }
     return false;
   }
   queue_->beginWait(QStringLiteral("take the document for the printer \"%1\"").arg(queue_->name()));

@@ -80,6 +80,10 @@ class PrintQueue {
   // Whether the printer is paused: jobs wait in its queue until it is resumed.
   bool paused() const;
 
+  // What the printer's queue says of its state, in its own words: the reason it was given
+  // when it was set to refuse jobs, say. Empty when it says nothing.
+  QString stateMessage() const;
+
   // Whether the printer prints both sides of a sheet, flipped on the short edge.
   bool offersTwoSided() const { return duplex_.shortEdge; }
 

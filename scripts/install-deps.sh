@@ -15,6 +15,7 @@ packages=(
   qt6-svg-dev appstream desktop-file-utils groff-base dpkg-dev file debootstrap
   libacl1-dev fonts-freefont-ttf libpoppler-qt6-dev qt6-translations-l10n lintian
   x11-xserver-utils libdeflate-dev cups-ipp-utils dbus-daemon
+  at-spi2-core python3-pyatspi weston qt6-wayland
 )
 
 missing=()

@@ -1,23 +1,38 @@
 #include "toolkit/uniform_list_view.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <limits>
 
+#include "toolkit/uniform_list_accessible.h"
+
 UniformListView::UniformListView(QWidget* parent) : QAbstractItemView(parent) {
   setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
+  UniformListAccessible::install();
 }
 
 void UniformListView::setModel(QAbstractItemModel* model) {
   QAbstractItemView::setModel(model);
   // A reset or a new row count changes only the scroll range.
   const auto rowsChanged = [this] { updateGeometries(); };
-  connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    // The rows a screen reader was handed stand for the rows before the reset.
+    if (QAccessible::isActive()) {
+      if (auto* list =
+              dynamic_cast<UniformListAccessible*>(QAccessible::queryAccessibleInterface(this))) {
+        list->dropRows();
+      }
+      QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+      QAccessible::updateAccessibility(&changed);
+    }
+    updateGeometries();
+  });
   connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
   connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
   connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
@@ -160,3 +175,13 @@ void UniformListView::updateGeometries() {
 }
 
 void UniformListView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  // A screen reader follows the focus from row to row.
+  if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
+  }
+}

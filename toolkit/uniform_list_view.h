@@ -5,6 +5,7 @@
 // A list of rows that all have the height of the first, as wide as the view and cut at its
 // edge. It keeps nothing for each row: where a row stands follows from its number, so a list
 // of tens of millions of rows costs no more than one of ten. It scrolls a row at a time.
+// Screen readers see it as a list of its rows (UniformListAccessible).
 class UniformListView : public QAbstractItemView {
   Q_OBJECT
 
@@ -29,6 +30,7 @@ class UniformListView : public QAbstractItemView {
   void paintEvent(QPaintEvent* event) override;
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   int rowCount() const;

@@ -13,11 +13,15 @@
 #include "toolkit/program_icon.h"
 #include "toolkit/screen_fit.h"
 #include "toolkit/twips.h"
+#include "toolkit/window_accessible.h"
 
 namespace toolkit {
 
 QWidget* setUpFixedWindow(QWidget* window, const QString& caption, int insideWidthTwips,
                           int insideHeightTwips) {
+  // Before the title is set: a screen reader's view of the window is made when it first
+  // changes and kept.
+  if (!qobject_cast<QMainWindow*>(window)) readAsWindow(window);
   window->setWindowTitle(caption);
   window->setWindowIcon(programIcon());
   window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -1,4 +1,5 @@
 #include <QKeySequence>
+#include <QSet>
 
 #include "booklet_window/booklet_window.h"
 #include "editors/foliora_help.h"
@@ -79,8 +80,23 @@ TEST_F(MainWindowKeys, MenuKeysRunTheirEntries) {
   EXPECT_NE(waitForActive<BookletWindow>(), nullptr);
 }
 
+// Alt and a letter opens a menu entry; no two entries share their letter.
+TEST_F(MainWindowKeys, EachMenuEntryHasAnAccessKeyOfItsOwn) {
+  QSet<QString> letters;
+  for (const QAction* action : window->menuBar()->actions()) {
+    const QString letter = QKeySequence::mnemonic(action->text()).toString();
+    EXPECT_FALSE(letter.isEmpty()) << action->iconText().toStdString();
+    EXPECT_FALSE(letters.contains(letter)) << letter.toStdString();
+    letters.insert(letter);
+  }
+  EXPECT_EQ(letters.size(), window->menuBar()->actions().size());
+
+  press(pageField(), "Alt+E");
+  EXPECT_NE(waitForActive<TextEditWindow>(), nullptr);
+}
+
 TEST_F(MainWindowKeys, CaptionsStayAndTooltipsNameTheKeysAfterTheirText) {
-  EXPECT_EQ(menuEntry("mnuLoadTextFile")->text(), "Load Text File");
+  EXPECT_EQ(menuEntry("mnuLoadTextFile")->iconText(), "Load Text File");
   EXPECT_EQ(menuEntry("mnuLoadTextFile")->toolTip(), "Load Text File (Ctrl+O)");
   EXPECT_EQ(menuEntry("mnuHelp")->toolTip(), "Help (F1)");
   EXPECT_EQ(control<QPushButton>("cmdNextPage")->text(), ">");

@@ -84,9 +84,11 @@ TEST_F(StartUp, MenuBarHoldsItsEntriesInOrderThenRecent) {
   QStringList captions;
   QStringList names;
   for (const QAction* action : window->menuBar()->actions()) {
-    captions << action->text();
+    // The captions as they read, without the marks of their access keys.
+    captions << action->iconText();
     names << (action->menu() ? action->menu()->objectName() : action->objectName());
-    EXPECT_EQ(action->menu() != nullptr, action->text() == "Recent") << action->text().toStdString();
+    EXPECT_EQ(action->menu() != nullptr, captions.last() == "Recent")
+        << captions.last().toStdString();
   }
   EXPECT_EQ(captions, QStringList({"Load Text File", "Print This Page", "Print Booklet…",
                                    "Save as PDF…", "Edit Pages", "Help", "About", "Recent"}));

@@ -131,3 +131,26 @@ TEST(Creep, EachSheetMovesInProportionToItsPlaceInItsSignature) {
 
 }  // namespace
 }  // namespace booklet
+
+namespace booklet {
+namespace {
+
+// The sheets of the README's table: 100 pages in signatures of 5 sheets, and one booklet.
+TEST(SheetSidePages, PutTheEvenPageOnTheLeft) {
+  struct Case {
+    long long page;
+    int sheets;
+    long long left, right;
+  };
+  const Case cases[] = {{1, 5, 20, 1},  {2, 5, 2, 19},   {9, 5, 12, 9},    {11, 5, 10, 11},
+                        {21, 5, 40, 21}, {89, 5, 92, 89}, {1, 0, 100, 1},   {99, 0, 2, 99},
+                        {7, 0, 94, 7},   {94, 0, 94, 7}};
+  for (const Case& c : cases) {
+    const SheetSidePages pages = sheetSidePages(c.page, 100, c.sheets);
+    EXPECT_EQ(pages.left, c.left) << "page " << c.page << ", " << c.sheets << " sheets";
+    EXPECT_EQ(pages.right, c.right) << "page " << c.page << ", " << c.sheets << " sheets";
+  }
+}
+
+}  // namespace
+}  // namespace booklet

@@ -138,7 +138,7 @@ TEST_F(BookletWindowThroughCups, EachFailureShowsTheTextFolioraPrintSays) {
       {"printer removed", "Gone", "Nothing was printed: No printer is named \"Gone\"."},
       {"queue refuses jobs", "Refusing",
        "Nothing was printed: The printer \"Refusing\" refused the job: Destination "
-       "\"Refusing\" is not accepting jobs."},
+       "\"Refusing\" is not accepting jobs; its reason: \"Out of paper until Monday\"."},
       {"queue paused", "Paused",
        "The printer \"Paused\" is paused: the job waits in its queue until it is resumed."},
       {"scheduler gone", "Booklet",

@@ -35,7 +35,7 @@ QStringList reversed(QStringList list) {
 
 TEST_F(BookletWindowTest, TheTwoEntriesFollowPrintThisPageAndOpenOneWindow) {
   QStringList captions;
-  for (QAction* action : window->menuBar()->actions()) captions << action->text();
+  for (QAction* action : window->menuBar()->actions()) captions << action->iconText();
   EXPECT_EQ(captions.mid(0, 7), QStringList({"Load Text File", "Print This Page", "Print Booklet…",
                                              "Save as PDF…", "Edit Pages", "Help", "About"}));
   BookletWindow& first = booklet();
@@ -79,6 +79,9 @@ TEST_F(BookletWindowTest, WithoutASchedulerTheListSaysSoAndNothingCanBePrinted) 
   auto* printers = control<QComboBox>("cboPrinter");
   ASSERT_EQ(printers->count(), 1);
   EXPECT_EQ(printers->currentText(), "No print scheduler answers at /run/cups/cups.sock");
+  // The closed list shows only the start of the reason; the status line has all of it.
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(),
+            "No print scheduler answers at /run/cups/cups.sock");
   EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());
   EXPECT_TRUE(control<QPushButton>("cmdSavePdf")->isEnabled());
   // A PDF is laid out on the chosen paper, A4 where none is chosen.

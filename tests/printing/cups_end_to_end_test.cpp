@@ -161,9 +161,10 @@ TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
       {"unknown printer", nullptr, "Nowhere", nullptr, 1, "No printer is named \"Nowhere\"",
        "Nothing was printed: No printer is named \"Nowhere\".", true},
       {"queue refuses jobs", nullptr, "Refusing", nullptr, 1,
-       "The printer \"Refusing\" refused the job: Destination \"Refusing\" is not accepting jobs",
+       "The printer \"Refusing\" refused the job: Destination \"Refusing\" is not accepting "
+       "jobs; its reason: \"Out of paper until Monday\"",
        "Nothing was printed: The printer \"Refusing\" refused the job: Destination "
-       "\"Refusing\" is not accepting jobs.",
+       "\"Refusing\" is not accepting jobs; its reason: \"Out of paper until Monday\".",
        false},
       {"queue paused", nullptr, "Paused", nullptr, 0,
        "The printer \"Paused\" is paused: the job waits in its queue until it is resumed",

@@ -2,7 +2,8 @@
 # Runs a command against a private CUPS scheduler whose default queue "Booklet" writes each
 # job to the file named by FOLIORA_CUPS_OUTPUT on A4 paper (printable area 18 36 577 806 in
 # points, portrait, as its PPD gives it) and prints on both sides, whose queue "Refusing"
-# refuses every job, whose queue "Paused" is stopped: its jobs wait, whose queue "OneSided"
+# refuses every job (with the reason "Out of paper until Monday"), whose queue "Paused" is
+# stopped: its jobs wait, whose queue "OneSided"
 # prints one side only and whose queue "FaceUp" lays its sheets face up. The scheduler keeps
 # each document it is sent, as FOLIORA_CUPS_SPOOL/dJOB-001. The command runs only once the scheduler answers
 # and the queues are set up; if that never
@@ -77,7 +78,7 @@ queues_ready() {
     lpadmin -p Paused -E -v "file:$root/out/paused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
     cupsdisable Paused 2>>"$root/log/lpadmin.err" &&
     lpadmin -p Refusing -E -v "file:$root/out/refused.pdf" -P "$ppd" 2>>"$root/log/lpadmin.err" &&
-    cupsreject Refusing 2>>"$root/log/lpadmin.err" &&
+    cupsreject -r "Out of paper until Monday" Refusing 2>>"$root/log/lpadmin.err" &&
     lpadmin -p OneSided -E -v "file:$root/out/one-sided.pdf" -P "$root/ppd/one-sided.ppd" \
       2>>"$root/log/lpadmin.err" &&
     lpadmin -p FaceUp -E -v "file:$root/out/face-up.pdf" -P "$root/ppd/face-up.ppd" \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the display and print-scheduler wrappers with stand-ins for the services they start:
+# Runs the display, screen-reader and print-scheduler wrappers with stand-ins for the services they start:
 # a service that dies or never gets ready must fail the wrapper with a message naming it,
 # and the command must not run; a slow service must still get its command run.
 # Usage: service_wrappers_test.sh SOURCE_ROOT
@@ -7,6 +7,7 @@ set -u
 root=$1
 xvfb_wrapper=$root/scripts/with-xvfb-openbox.sh
 cups_wrapper=$root/tests/printing/with-private-cups.sh
+atspi_wrapper=$root/scripts/with-atspi.sh
 real_openbox=$(command -v openbox)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +59,20 @@ check "Xvfb that exits at once" 60 "$xvfb_wrapper" 1 "Xvfb exited before it was 
 
 stand_in openbox "sleep 3; exec '$real_openbox' \"\$@\""
 check "openbox that starts slowly" 60 "$xvfb_wrapper" 7 "" yes
+
+stand_in dbus-daemon 'exit 1'
+check "session bus that exits at once" 60 "$atspi_wrapper" 1 \
+  "the session bus (dbus-daemon) exited before it was ready" no
+
+stand_in at-spi-bus-launcher 'exec sleep 600'
+check "accessibility bus that never comes" 10 "$atspi_wrapper" 1 \
+  "the accessibility bus (at-spi-bus-launcher) was not ready after 10 s" no
+
+stand_in at-spi-bus-launcher 'exit 1'
+check "accessibility bus launcher that exits at once" 60 "$atspi_wrapper" 1 \
+  "the accessibility bus (at-spi-bus-launcher) exited before it was ready" no
+
+check "the real screen-reader services" 60 "$atspi_wrapper" 7 "" yes
 
 stand_in cupsd 'exit 1'
 check "cupsd that exits at once" 60 "$cups_wrapper" 1 "cupsd exited before it was ready" no

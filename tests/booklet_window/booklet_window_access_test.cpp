@@ -1,0 +1,170 @@
+// The booklet window as a screen reader and a keyboard user meet it.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QKeySequence>
+#include <QLabel>
+#include <QSemaphore>
+#include <QSet>
+
+#include "tests/booklet_window/booklet_window_fixture.h"
+#include "tests/support/accessible.h"
+
+namespace {
+
+using testsupport::accessibleName;
+
+// What a screen reader says for a control: its name, but for a combo box, whose name on
+// this desktop is its current choice, the caption it is labelled by.
+QString spokenName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  if (face->role() != QAccessible::ComboBox) return face->text(QAccessible::Name);
+  const auto labels = face->relations(QAccessible::Label);
+  return labels.isEmpty() ? QStringLiteral("<no label>")
+                          : labels.first().first->text(QAccessible::Name);
+}
+
+// 520 lines fill 16 pages: a book of T = 20 pages, five sheets.
+std::string twentyPageBook() { return testsupport::numberedLines(520); }
+
+TEST_F(BookletWindowTest, IsReadAsAWindowWithEveryControlNamed) {
+  BookletWindow& shown = booklet();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&shown);
+  EXPECT_EQ(face->role(), QAccessible::Window);
+  EXPECT_EQ(face->text(QAccessible::Name), "Print Booklet");
+  const std::pair<const char*, const char*> rows[] = {
+      {"cboPrinter", "Printer:"},
+      {"spnCopies", "Copies"},
+      {"cboTwoSided", "Two-sided:"},
+      {"cboPaper", "Paper:"},
+      {"spnSheetsPerSignature", "Sheets per signature"},
+      {"spnGutter", "Gutter"},
+      {"spnCreep", "Creep"},
+      {"chkMarks", "Fold and collating marks"},
+      {"txtSheets", "Sheets"},
+      {"cmdPrint", "Print"},
+      {"cmdSavePdf", "Save as PDF…"},
+      {"cmdClose", "Close"},
+      {"cmdCancelJob", "Cancel"},
+      {"cmdPreviousSheet", "Previous sheet"},
+      {"spnSheet", "Sheet"},
+      {"cmdNextSheet", "Next sheet"},
+      {"chkFit", "Fit to window"},
+      {"scrPreview", "Sheet preview"},
+  };
+  for (const auto& [control, name] : rows) {
+    EXPECT_EQ(spokenName(testsupport::child<QWidget>(&shown, control)), name) << control;
+  }
+  EXPECT_EQ(testsupport::unnamedFocusableControls(&shown), QStringList());
+}
+
+// Alt and a letter reaches each control; no two share their letter.
+TEST_F(BookletWindowTest, EachControlHasAnAccessKeyOfItsOwn) {
+  BookletWindow& shown = booklet();
+  QStringList captions;
+  for (const QAbstractButton* button : shown.findChildren<QAbstractButton*>()) {
+    captions << button->text();
+  }
+  for (const QLabel* label : shown.findChildren<QLabel*>()) {
+    if (label->buddy()) captions << label->text();
+  }
+  ASSERT_GE(captions.size(), 17);  // 6 buttons, 2 check boxes and 9 captions of fields
+  QSet<QString> letters;
+  for (const QString& caption : captions) {
+    const QString letter = QKeySequence::mnemonic(caption).toString();
+    EXPECT_FALSE(letter.isEmpty()) << caption.toStdString();
+    EXPECT_FALSE(letters.contains(letter)) << caption.toStdString();
+    letters.insert(letter);
+  }
+}
+
+TEST_F(BookletWindowTest, EachPreviewPictureIsNamedByWhatItShows) {
+  loadBook(twentyPageBook());
+  BookletWindow& shown = booklet();
+  const auto pictureNames = [&] {
+    return QStringList{accessibleName(control<QLabel>("lblFront")),
+                       accessibleName(control<QLabel>("lblBack"))};
+  };
+  EXPECT_EQ(pictureNames(),
+            QStringList({"Sheet 1, front: pages 20 and 1", "Sheet 1, back: pages 2 and 19"}));
+  control<QSpinBox>("spnSheet")->setValue(3);
+  EXPECT_EQ(pictureNames(),
+            QStringList({"Sheet 3, front: pages 16 and 5", "Sheet 3, back: pages 6 and 15"}));
+  control<QSpinBox>("spnSheetsPerSignature")->setValue(2);
+  testsupport::settle(&shown);
+  EXPECT_EQ(pictureNames(),
+            QStringList({"Sheet 3, front: pages 16 and 9", "Sheet 3, back: pages 10 and 15"}));
+}
+
+TEST_F(BookletWindowTest, TheStatusLineIsAnnouncedAndPrintWaitsForAPrinterThatCanPrint) {
+  BookletWindow& shown = booklet();
+  QLabel* status = control<QLabel>("lblStatus");
+  QPushButton* print = control<QPushButton>("cmdPrint");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
+  ASSERT_TRUE(print->isEnabled());
+
+  targets.facts["Duplex"].error = "The printer \"Duplex\" has no A3 paper";
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  EXPECT_EQ(status->text(), "The printer \"Duplex\" has no A3 paper");
+  // Each change is announced as the status bar's new name (heard through AT-SPI in
+  // screen_reader_xvfb: offscreen, the toolkit sends no accessibility events).
+  EXPECT_EQ(accessibleName(status), status->text());
+  EXPECT_FALSE(print->isEnabled());
+
+  control<QComboBox>("cboPrinter")->setCurrentText("Simplex");
+  EXPECT_EQ(status->text(), "");
+  EXPECT_TRUE(print->isEnabled());
+  EXPECT_EQ(&shown, existingBooklet());
+}
+
+TEST_F(BookletWindowTest, OneSheetSideIsSaidInTheSingular) {
+  loadBook("Hello\n");  // one sheet: its front, then its back
+  click("cmdPrint");
+  ASSERT_EQ(targets.jobs.size(), 2u);
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(), "1 sheet side was sent to \"Simplex\".");
+}
+
+TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
+  loadBook(twentyPageBook());
+  BookletWindow& shown = booklet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  click("cmdPrint");
+  ASSERT_EQ(targets.jobs.size(), 1u);
+  EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
+}
+
+// As closing the window during a job does, Escape asks before the job is given up.
+TEST_F(BookletWindowTest, EscapeDuringAJobAsksBeforeItCancels) {
+  loadBook(twentyPageBook());
+  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  BookletWindow& shown = booklet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  QSemaphore atPageFive, goOn;
+  targets.onPrint = [&](const QString& text) {
+    if (text == "Page  5") {
+      atPageFive.release();
+      goOn.acquire();
+    }
+  };
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "kept");
+    targets.jobs.clear();
+    dialogs.questions.clear();
+    dialogs.okAnswer = cancel;
+    QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text,
+              "The booklet is being printed. Cancel it and close this window?");
+    EXPECT_EQ(dialogs.defaultAnswers.back(), toolkit::DefaultAnswer::Cancel);
+    goOn.release();
+    testsupport::settle(&shown);
+    ASSERT_EQ(targets.jobs.size(), 1u);
+    EXPECT_EQ(targets.jobs[0].record->printed().constLast(), cancel ? "KillDoc" : "EndDoc");
+    EXPECT_EQ(shown.isVisible(), !cancel);
+  }
+}
+
+}  // namespace
