@@ -48,12 +48,12 @@ load() {
 }
 
 # The booklet window on a book of several sheets: one booklet, then signatures of two
-# sheets (Tab walks from the printer to the sheets per signature).
+# sheets (Alt+G reaches the sheets per signature).
 shoot_booklet_window() {
   load /tmp/Booklets/long-book.txt
   menu 2  # Print Booklet…
   shoot '^Print Booklet$' "booklet-window$1.png"
-  xdotool key Tab Tab Tab Tab ctrl+a
+  xdotool key alt+g ctrl+a
   xdotool type 2
   xdotool key Tab
   shoot '^Print Booklet$' "booklet-window-signatures$1.png"
