@@ -41,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(given("--version"), "the version is shown only when asked for");
     return 0;
   }
+  if (line.testSheet) {
+    require(given("--test-sheet"), "a test sheet only when asked for");
+    require(line.bookPath.empty(), "a test sheet takes no book");
+    require(line.mode == Mode::Print || (line.mode == Mode::Pdf && given("--pdf")),
+            "a test sheet is printed, or saved when --pdf is given");
+    return 0;
+  }
   require(!line.bookPath.empty() && given(line.bookPath), "the book is one of the arguments");
   require(line.bookPath.size() == 1 || line.bookPath.front() != '-',
           "an option is never taken for the book");
