@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace booklet {
 
@@ -14,6 +15,7 @@ struct DuplexOffer {
   bool longEdge = false;
 
   bool any() const { return shortEdge || longEdge; }
+  bool operator==(const DuplexOffer&) const = default;
 };
 
 // How a whole booklet goes through a printer that prints both sides: the edge it is asked
@@ -38,6 +40,10 @@ enum class Stacking { Unknown, FaceDown, FaceUp };
 // Whether the backs pass of a booklet printed in two passes goes last sheet first. A stack
 // that comes out face up is put back in without turning it over, its last sheet on top.
 bool backsReversedByDefault(Stacking stacking);
+
+// How to put the printed fronts back in the paper tray for the backs pass, in words: turned
+// over top edge to bottom edge, or, for a face-up stack, turned round without turning over.
+std::string stackTurnStep(Stacking stacking);
 
 // Whether the sheet side that holds page `page` is a back: fronts hold the odd pages of
 // their booklet's first half, backs the even ones, in every signature.

@@ -5,11 +5,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "booklet_window/stack_turn_picture.h"
 #include "toolkit/dialogs.h"
 
-bool QtBookletDialogs::askToPrintBacks(QWidget* parent, const QString& steps, bool& reversed) {
+bool QtBookletDialogs::askToPrintBacks(QWidget* parent, const QString& steps,
+                                       booklet::Stacking stacking, bool& reversed) {
   QMessageBox box(QMessageBox::Information, QString::fromLatin1(toolkit::kProgramTitle), steps,
                   QMessageBox::NoButton, parent);
+  box.setIconPixmap(stack_turn_picture::draw(stacking, box.devicePixelRatioF(),
+                                             box.fontMetrics().height()));
   QPushButton* printBacks =
       box.addButton(QStringLiteral("Print the Backs"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);

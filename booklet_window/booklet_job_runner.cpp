@@ -12,7 +12,7 @@ BookletJobRunner::~BookletJobRunner() {
   worker_.join();
 }
 
-void BookletJobRunner::start(std::unique_ptr<printing::BookletJob> job,
+void BookletJobRunner::start(std::unique_ptr<printing::DocumentJob> job,
                              std::unique_ptr<printing::Printer> printer) {
   job_ = std::move(job);
   printer_ = std::move(printer);
@@ -42,6 +42,6 @@ void BookletJobRunner::ended(printing::BookletJobResult result) {
   worker_.join();
   // The printer goes first: what it holds is handed over or abandoned already.
   printer_.reset();
-  const std::unique_ptr<printing::BookletJob> job = std::move(job_);
+  const std::unique_ptr<printing::DocumentJob> job = std::move(job_);
   emit finished(*job, result);
 }

@@ -5,13 +5,13 @@
 #include <memory>
 #include <thread>
 
-#include "printing/booklet_job.h"
+#include "printing/document_job.h"
 
 namespace printing {
 class Printer;
 }
 
-// Runs one booklet job at a time off the window's thread. Its progress and its result come
+// Runs one document job (a booklet or a test sheet) at a time off the window's thread. Its progress and its result come
 // back by queued signals, on the thread that made the runner, so the window never waits for
 // a document and never answers its events from inside one. A runner that goes while its job
 // runs cancels the job and waits for it.
@@ -24,7 +24,7 @@ class BookletJobRunner : public QObject {
 
   // Starts the job in the printer; the runner keeps both until the job has ended. There must
   // be no job running.
-  void start(std::unique_ptr<printing::BookletJob> job, std::unique_ptr<printing::Printer> printer);
+  void start(std::unique_ptr<printing::DocumentJob> job, std::unique_ptr<printing::Printer> printer);
 
   // Whether a job runs, its result not yet given.
   bool running() const { return job_ != nullptr; }
@@ -38,12 +38,12 @@ class BookletJobRunner : public QObject {
   void progressed(int done, int total);
 
   // The job has ended; job is the one that ran, still valid while the signal is handled.
-  void finished(const printing::BookletJob& job, const printing::BookletJobResult& result);
+  void finished(const printing::DocumentJob& job, const printing::BookletJobResult& result);
 
  private:
   void ended(printing::BookletJobResult result);
 
-  std::unique_ptr<printing::BookletJob> job_;
+  std::unique_ptr<printing::DocumentJob> job_;
   std::unique_ptr<printing::Printer> printer_;
   std::thread worker_;
   // Set while a progress report is on its way, so the window's queue holds one at most.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -30,11 +31,13 @@
 #include "booklet_window/booklet_dialogs.h"
 #include "booklet_window/booklet_job_runner.h"
 #include "booklet_window/preview_renderer.h"
+#include "booklet_window/printer_questions.h"
 #include "booklet_window/sheet_picture.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
 #include "printing/sheet_geometry.h"
+#include "printing/test_sheet.h"
 #include "textfile/pdf_target.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen_fit.h"
@@ -51,13 +54,22 @@ namespace {
 constexpr int kInsideWidth = 14400;
 constexpr int kInsideHeight = 10080;
 
+// Said while the print scheduler has yet to answer.
+const QString kAsking = QStringLiteral("Asking the print scheduler…");
+
 // The steps between the two passes, in the words foliora-print --help uses.
-const char kTurnTheStack[] =
-    "The fronts are printed. Take the printed sheets out without changing their order, turn "
-    "the whole stack over by flipping it top edge to bottom edge (the short edge), and put it "
-    "back in the paper tray. Then print the backs.\n\nIf the backs come out matched to the "
-    "wrong fronts, your printer stacks its pages the other way: print the backs in reverse "
-    "order.";
+QString turnTheStack(booklet::Stacking stacking) {
+  return QStringLiteral("The fronts are printed. ") +
+         QString::fromStdString(booklet::stackTurnStep(stacking)) +
+         QStringLiteral(
+             " Then print the backs.\n\nIf the backs come out matched to the wrong fronts, your "
+             "printer stacks its pages the other way: print the backs in reverse order.");
+}
+
+// Where the edge and turned-backs overrides of one printer are kept across runs.
+QString overrideKey(const QString& printer, const char* setting) {
+  return QStringLiteral("printers/%1/%2").arg(printer, QLatin1String(setting));
+}
 
 QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
   auto* made = new QPushButton(caption, parent);
@@ -81,12 +93,14 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
       source_(book),
       book_(book),
       dialogs_(dialogs),
-      ownTargets_(services.targets ? nullptr : std::make_unique<SystemPrintTargets>()),
+      targets_(services.targets
+                   ? std::shared_ptr<PrintTargets>(services.targets, [](PrintTargets*) {})
+                   : std::make_shared<SystemPrintTargets>()),
       ownDialogs_(services.dialogs ? nullptr : std::make_unique<QtBookletDialogs>()),
-      targets_(services.targets ? *services.targets : *ownTargets_),
       bookletDialogs_(services.dialogs ? *services.dialogs : *ownDialogs_),
       sheetsPerSignatureChanged_(std::move(sheetsPerSignatureChanged)),
       runner_(new BookletJobRunner(this)),
+      questions_(new PrinterQuestions(targets_, !services.targets, this)),
       renderer_(new PreviewRenderer(this)) {
   setObjectName(QStringLiteral("FolioraBooklet"));
   toolkit::readAsWindow(this);
@@ -108,7 +122,10 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
     const QSignalBlocker quiet(spnSheetsPerSignature);
     spnSheetsPerSignature->setValue(book.sheetsPerSignature());
   }
-  fillPrinters();
+  // The printers are asked for once the window shows.
+  facts_.error = kAsking;
+  cboPrinter->addItem(kAsking, QString());
+  lblStatus->setText(kAsking);
   showSheet(1);
   toolkit::keepWindowKeysFirst(this);
 }
@@ -214,9 +231,14 @@ void BookletWindow::buildControls() {
 
   cmdPrint = button("cmdPrint", QStringLiteral("Pri&nt"), this);
   cmdSavePdf = button("cmdSavePdf", QStringLiteral("&Save as PDF…"), this);
+  cmdTestSheet = button("cmdTestSheet", QStringLiteral("Pr&int a test sheet"), this);
+  cmdTestSheet->setToolTip(QStringLiteral(
+      "One sheet, both sides, with these settings: its arrows show whether the backs come out "
+      "the right way up"));
   cmdClose = button("cmdClose", QStringLiteral("Cl&ose"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdPrint);
+  buttons->addWidget(cmdTestSheet);
   buttons->addWidget(cmdSavePdf);
   buttons->addStretch(1);
   buttons->addWidget(cmdClose);
@@ -288,7 +310,7 @@ void BookletWindow::buildControls() {
   QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboTurnOn, chkTurnBacks, cboPaper,
                       spnSheetsPerSignature,
                       spnGutter,  spnCreep,  chkMarks,    txtSheets,    cmdPrint,
-                      cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
+                      cmdTestSheet, cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
                       chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   cboPrinter->setFocus();
@@ -315,11 +337,21 @@ void BookletWindow::buildControls() {
   // The backs are turned by default exactly when the long edge is asked for.
   connect(cboTurnOn, &QComboBox::currentIndexChanged, this,
           [this](int index) { chkTurnBacks->setChecked(index == 1); });
+  // What the user chooses for a printer differently from what it offers is kept for it.
+  connect(cboTurnOn, &QComboBox::activated, this, [this] { rememberOverrides(); });
+  connect(chkTurnBacks, &QCheckBox::clicked, this, [this] { rememberOverrides(); });
   connect(cboTwoSided, &QComboBox::currentIndexChanged, this,
           [this](int index) { cboTurnOn->setEnabled(index == 0 && !busy_); });
   connect(chkTurnBacks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
+  connect(cmdTestSheet, &QPushButton::clicked, this, [this] { printTestSheet(); });
+  connect(questions_, &PrinterQuestions::printersAnswered, this, &BookletWindow::printersAnswered);
+  connect(questions_, &PrinterQuestions::printerDescribed, this, &BookletWindow::printerDescribed);
+  connect(questions_, &PrinterQuestions::allAnswered, this, [this] {
+    cmdPrint->setEnabled(canPrint());
+    cmdTestSheet->setEnabled(canPrint());
+  });
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
   connect(cmdCancelJob, &QPushButton::clicked, runner_, &BookletJobRunner::cancel);
   connect(runner_, &BookletJobRunner::progressed, this, [this](int done, int total) {
@@ -334,7 +366,15 @@ void BookletWindow::buildControls() {
 }
 
 void BookletWindow::fillPrinters() {
-  const printing::PrinterList list = targets_.printers();
+  questions_->askForPrinters();
+  lblStatus->setText(kAsking);
+  cmdPrint->setEnabled(false);
+  cmdTestSheet->setEnabled(false);
+}
+
+bool BookletWindow::isAskingScheduler() const { return questions_->asking(); }
+
+void BookletWindow::printersAnswered(const printing::PrinterList& list) {
   const QString before = chosenPrinter();
   const QSignalBlocker quiet(cboPrinter);
   cboPrinter->clear();
@@ -358,21 +398,33 @@ QString BookletWindow::chosenPaper() const { return cboPaper->currentData().toSt
 void BookletWindow::printerChosen() {
   const QString printer = chosenPrinter();
   if (printer.isEmpty()) {
-    facts_ = {cboPrinter->currentText(), {}, {}, {}, {}};
-  } else {
-    facts_ = targets_.describe(printer, chosenPaper());
+    printerDescribed(printer, chosenPaper(), {cboPrinter->currentText(), {}, {}, {}, {}});
+    return;
   }
+  // The printer is asked again each time it is chosen: it may have gained what it lacked.
+  questions_->askAbout(printer, chosenPaper());
+  lblStatus->setText(kAsking);
+  cmdPrint->setEnabled(false);
+  cmdTestSheet->setEnabled(false);
+}
+
+void BookletWindow::printerDescribed(const QString& printer, const QString& paper,
+                                     const PrinterFacts& facts) {
+  if (printer != chosenPrinter() || paper != chosenPaper() || busy_) return;
+  facts_ = facts;
   cboPaper->setItemText(0, facts_.error.isEmpty() && chosenPaper().isEmpty()
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
                                : QStringLiteral("The printer's paper"));
   cmdPrint->setEnabled(canPrint());
+  cmdTestSheet->setEnabled(canPrint());
   // Automatic two-sided printing only where the printer turns the sheets itself, on
   // whichever edge it offers.
   const bool twoSided = facts_.duplex.any();
   auto* twoSidedItems = qobject_cast<QStandardItemModel*>(cboTwoSided->model());
   if (twoSidedItems) twoSidedItems->item(0)->setEnabled(twoSided);
-  // A printer newly chosen starts at what it can do; the user's choices stay otherwise.
-  if (!twoSided || printer != describedPrinter_) {
+  // A printer newly chosen, or one that can do more or less than before, starts at what it
+  // can do and the overrides kept for it; the user's choices stay otherwise.
+  if (!twoSided || printer != describedPrinter_ || facts_.duplex != describedDuplex_) {
     cboTwoSided->setCurrentIndex(twoSided ? 0 : 1);
     if (const auto duplex = booklet::chooseDuplex(facts_.duplex)) {
       cboTurnOn->setCurrentIndex(duplex->edge == booklet::Edge::Short ? 0 : 1);
@@ -382,12 +434,47 @@ void BookletWindow::printerChosen() {
       chkTurnBacks->setChecked(false);
     }
     backsReversed_ = booklet::backsReversedByDefault(facts_.stacking);
+    if (twoSided) applyOverrides();
   }
   cboTurnOn->setEnabled(cboTwoSided->currentIndex() == 0 && !busy_);
   describedPrinter_ = printer;
+  describedDuplex_ = facts_.duplex;
   // Why nothing can be printed, in full: the closed printer list shows only its start.
   lblStatus->setText(facts_.error);
   schedulePreview();
+}
+
+void BookletWindow::rememberOverrides() {
+  const QString printer = chosenPrinter();
+  const auto offered = booklet::chooseDuplex(facts_.duplex);
+  if (printer.isEmpty() || !offered) return;
+  const booklet::Edge edge =
+      cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long;
+  QSettings settings;
+  // Only a choice unlike the printer's own is an override; one set back is forgotten.
+  const auto keep = [&](const char* setting, bool chosen, bool byDefault) {
+    if (chosen == byDefault) {
+      settings.remove(overrideKey(printer, setting));
+    } else {
+      settings.setValue(overrideKey(printer, setting), chosen);
+    }
+  };
+  keep("longEdge", edge == booklet::Edge::Long, offered->edge == booklet::Edge::Long);
+  keep("turnBacks", chkTurnBacks->isChecked(),
+       booklet::chooseDuplex(facts_.duplex, edge)->turnBacks);
+}
+
+void BookletWindow::applyOverrides() {
+  const QSettings settings;
+  const QString printer = chosenPrinter();
+  if (const QVariant longEdge = settings.value(overrideKey(printer, "longEdge"));
+      longEdge.isValid()) {
+    cboTurnOn->setCurrentIndex(longEdge.toBool() ? 1 : 0);
+  }
+  if (const QVariant turnBacks = settings.value(overrideKey(printer, "turnBacks"));
+      turnBacks.isValid()) {
+    chkTurnBacks->setChecked(turnBacks.toBool());
+  }
 }
 
 printing::PageArea BookletWindow::pageArea() const {
@@ -587,7 +674,7 @@ booklet::Binding BookletWindow::binding() const {
 }
 
 bool BookletWindow::canPrint() const {
-  return !busy_ && !chosenPrinter().isEmpty() && facts_.error.isEmpty();
+  return !busy_ && !questions_->asking() && !chosenPrinter().isEmpty() && facts_.error.isEmpty();
 }
 
 void BookletWindow::setBusy(bool busy) {
@@ -603,6 +690,7 @@ void BookletWindow::setBusy(bool busy) {
   }
   cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);
   cmdPrint->setEnabled(canPrint());
+  cmdTestSheet->setEnabled(canPrint());
   lblProgress->setVisible(busy);
   barProgress->setVisible(busy);
   cmdCancelJob->setVisible(busy);
@@ -612,10 +700,10 @@ void BookletWindow::setBusy(bool busy) {
   }
 }
 
-void BookletWindow::startJob(Running running, std::unique_ptr<printing::BookletJob> job,
+void BookletWindow::startJob(Running running, std::unique_ptr<printing::DocumentJob> job,
                              std::unique_ptr<printing::Printer> printer) {
   setBusy(true);
-  const int sides = int(job->pages().size());
+  const int sides = job->sheetSides();
   barProgress->setRange(0, sides);
   barProgress->setValue(0);
   lblProgress->setText(QStringLiteral("Making sheet side 1 of %1").arg(sides));
@@ -623,12 +711,14 @@ void BookletWindow::startJob(Running running, std::unique_ptr<printing::BookletJ
   runner_->start(std::move(job), std::move(printer));
 }
 
-void BookletWindow::jobFinished(const printing::BookletJob& job,
+void BookletWindow::jobFinished(const printing::DocumentJob& job,
                                 const printing::BookletJobResult& result) {
   const Running running = *running_;
   running_.reset();
   if (running.pass == Pass::Pdf) {
     reportSave(running, result);
+  } else if (!running.testSheet.isEmpty() && result.done()) {
+    reportTestSheet(running, result);
   } else {
     reportPrintPass(running.pass, running.target, result);
   }
@@ -655,23 +745,63 @@ void BookletWindow::sayNotPrinted(Pass pass, const QString& why) {
   dialogs_.showMessage(this, said.arg(why), {}, toolkit::kExclamation);
 }
 
-void BookletWindow::startPrintPass(Pass pass, const QString& printerName, booklet::Book book,
-                                   const booklet::BookletChoice& choice) {
+std::unique_ptr<printing::Printer> BookletWindow::startPrinterJob(Pass pass,
+                                                                 const QString& printerName,
+                                                                 const QString& title,
+                                                                 int copies) {
   const printing::JobOptions options{
-      spnCopies->value(), pass == Pass::Whole,
+      copies, pass == Pass::Whole,
       cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long};
   std::unique_ptr<printing::Printer> printer =
-      targets_.startJob(printerName, chosenPaper(), title(), options);
-  if (!printer->errorString().isEmpty()) {
-    printer->KillDoc();
-    sayNotPrinted(pass, printer->errorString());
-    endOperation();
-    return;
-  }
+      targets_->startJob(printerName, chosenPaper(), title, options);
+  if (printer->errorString().isEmpty()) return printer;
+  printer->KillDoc();
+  sayNotPrinted(pass, printer->errorString());
+  endOperation();
+  return nullptr;
+}
+
+void BookletWindow::startPrintPass(Pass pass, const QString& printerName, booklet::Book book,
+                                   const booklet::BookletChoice& choice) {
+  auto printer = startPrinterJob(pass, printerName, title(), spnCopies->value());
+  if (!printer) return;
   auto job = std::make_unique<printing::BookletJob>(std::move(book), choice);
   // Only a sheet printed on both sides at once has backs the printer turns.
-  if (pass == Pass::Whole) turnBacksIfChosen(*printer, *job);
-  startJob({pass, printerName, {}, choice}, std::move(job), std::move(printer));
+  if (pass == Pass::Whole) {
+    turnBacksIfChosen(*printer, [pages = job->pages()](long long i) {
+      return booklet::isBackSide(pages[std::size_t(i)]);
+    });
+  }
+  startJob({pass, printerName, {}, choice, {}}, std::move(job), std::move(printer));
+}
+
+void BookletWindow::printTestSheet() {
+  if (!canPrint()) return;
+  const bool automatic = cboTwoSided->currentIndex() == 0;
+  startTestSheetPass(automatic ? Pass::Whole : Pass::Fronts, chosenPrinter(), false);
+}
+
+void BookletWindow::startTestSheetPass(Pass pass, const QString& printerName, bool reversed) {
+  // One copy: a test sheet settles the settings, whatever number of booklets follows.
+  auto printer = startPrinterJob(pass, printerName, QStringLiteral("Foliora test sheet"), 1);
+  if (!printer) return;
+  const booklet::Sides sides = pass == Pass::Whole    ? booklet::Sides::All
+                               : pass == Pass::Fronts ? booklet::Sides::Fronts
+                                                      : booklet::Sides::Backs;
+  const bool whole = pass == Pass::Whole;
+  const auto edge = cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long;
+  auto job = std::make_unique<printing::TestSheetJob>(
+      printing::testSheetSides(sides, reversed),
+      printing::testSheetSettings(sides, reversed, whole ? std::optional(edge) : std::nullopt,
+                                  whole && chkTurnBacks->isChecked()));
+  if (whole) {
+    turnBacksIfChosen(*printer, [sides = job->sides()](long long i) {
+      return sides[std::size_t(i)].back;
+    });
+  }
+  Running running{pass, printerName, {}, {}, {}};
+  running.testSheet = job->settings();
+  startJob(std::move(running), std::move(job), std::move(printer));
 }
 
 void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
@@ -693,25 +823,52 @@ void BookletWindow::reportPrintPass(Pass pass, const QString& printer,
   }
 }
 
-void BookletWindow::askForTheBacks(const printing::BookletJob& fronts, const Running& running) {
+void BookletWindow::reportTestSheet(const Running& running,
+                                     const printing::BookletJobResult& result) {
+  QString said;
+  if (running.pass == Pass::Whole) {
+    said = QStringLiteral(
+               "The test sheet was sent to \"%1\": %2. Where its back's arrows point down while "
+               "the front's point up, change \"Turn the backs\" and print it again.")
+               .arg(running.target, running.testSheet);
+  } else if (running.pass == Pass::Fronts) {
+    said = QStringLiteral("The fronts of the test sheets were sent to \"%1\".").arg(running.target);
+  } else {
+    said = QStringLiteral(
+               "The backs of the test sheets were sent to \"%1\". Sheet 1's back belongs on "
+               "sheet 1's front; where it came out on sheet 2's, print the backs in reverse "
+               "order.")
+               .arg(running.target);
+  }
+  lblStatus->setText(said);
+  if (!result.note.isEmpty()) {
+    dialogs_.showMessage(this, result.note + QLatin1Char('.'), {}, toolkit::kExclamation);
+  }
+}
+
+void BookletWindow::askForTheBacks(const printing::DocumentJob& fronts, const Running& running) {
   // Still busy while the stack is turned, so that the book is not laid out again between
   // the fronts and the backs: the backs are made from the book the fronts were made from.
-  const bool turned =
-      bookletDialogs_.askToPrintBacks(this, QString::fromLatin1(kTurnTheStack), backsReversed_);
+  const bool turned = bookletDialogs_.askToPrintBacks(this, turnTheStack(facts_.stacking),
+                                                      facts_.stacking, backsReversed_);
   if (!turned) {
     lblStatus->setText(QStringLiteral("The fronts were printed; the backs were not."));
     return endOperation();
   }
-  if (fronts.book().changedOnDisk()) {
+  if (!running.testSheet.isEmpty()) {
+    return startTestSheetPass(Pass::Backs, running.target, backsReversed_);
+  }
+  const auto& book = static_cast<const printing::BookletJob&>(fronts).book();
+  if (book.changedOnDisk()) {
     sayNotPrinted(Pass::Backs,
                   QStringLiteral("\"%1\" changed after the fronts were printed")
-                      .arg(QString::fromStdString(fronts.book().bookFilePath())));
+                      .arg(QString::fromStdString(book.bookFilePath())));
     return endOperation();
   }
   booklet::BookletChoice backs = running.choice;
   backs.sides = booklet::Sides::Backs;
   backs.reversed = backsReversed_;
-  startPrintPass(Pass::Backs, running.target, fronts.book(), backs);
+  startPrintPass(Pass::Backs, running.target, book, backs);
 }
 
 void BookletWindow::print() {
@@ -746,16 +903,17 @@ void BookletWindow::saveAsPdf() {
   const QString notice = QString::fromStdString(file->notice());
   auto printer = std::make_unique<printing::PdfPrinter>(std::move(file), pageArea(), title());
   auto job = std::make_unique<printing::BookletJob>(book_, *choice);
-  turnBacksIfChosen(*printer, *job);
-  startJob({Pass::Pdf, *chosen, notice, *choice}, std::move(job), std::move(printer));
-}
-
-void BookletWindow::turnBacksIfChosen(printing::Printer& printer, const printing::BookletJob& job) {
-  auto* pdf = dynamic_cast<printing::PdfPrinter*>(&printer);
-  if (!pdf || !chkTurnBacks->isChecked()) return;
-  pdf->turnPages([pages = job.pages()](long long i) {
+  turnBacksIfChosen(*printer, [pages = job->pages()](long long i) {
     return booklet::isBackSide(pages[std::size_t(i)]);
   });
+  startJob({Pass::Pdf, *chosen, notice, *choice, {}}, std::move(job), std::move(printer));
+}
+
+void BookletWindow::turnBacksIfChosen(printing::Printer& printer,
+                                      std::function<bool(long long index)> isBack) {
+  auto* pdf = dynamic_cast<printing::PdfPrinter*>(&printer);
+  if (!pdf || !chkTurnBacks->isChecked()) return;
+  pdf->turnPages(std::move(isBack));
 }
 
 void BookletWindow::reportSave(const Running& running, const printing::BookletJobResult& result) {

@@ -11,6 +11,7 @@
 #include "booklet/book.h"
 #include "booklet/print_order.h"
 #include "booklet_window/print_targets.h"
+#include "booklet/duplex.h"
 #include "printing/booklet_job.h"
 #include "printing/sheet_printing.h"
 
@@ -26,6 +27,7 @@ class QSpinBox;
 class BookletDialogs;
 class BookletJobRunner;
 class PreviewRenderer;
+class PrinterQuestions;
 
 namespace toolkit {
 class Dialogs;
@@ -64,6 +66,10 @@ class BookletWindow : public QWidget {
   // Asks where to save the PDF of the chosen sheets, then starts writing it.
   void saveAsPdf();
 
+  // Prints one test sheet with the settings chosen: both sides at once, or in Manual the
+  // fronts of two sheets, the question and their backs.
+  void printTestSheet();
+
   // The sheet the preview shows (from 1), and how many sheets the book has.
   long long sheetShown() const { return sheet_; }
   long long sheetCount() const;
@@ -80,6 +86,9 @@ class BookletWindow : public QWidget {
   // Whether a booklet is being printed or saved, its passes and the question between them
   // included; the settings wait until it is done.
   bool isBusy() const { return busy_; }
+
+  // Whether the print scheduler has yet to answer a question of the window's.
+  bool isAskingScheduler() const;
 
   // Whether the preview shows the pictures of the sheet asked for last.
   bool isPreviewShown() const { return !previewDue_ && previewShown_ == previewAskedFor_; }
@@ -106,11 +115,16 @@ class BookletWindow : public QWidget {
     QString target;  // the printer, or the PDF file
     QString notice;  // what the PDF file's writer said on opening it
     booklet::BookletChoice choice;
+    QString testSheet;  // a test sheet's settings in words; empty for a booklet
   };
 
   void buildControls();
   void fillPrinters();
+  void printersAnswered(const printing::PrinterList& list);
   void printerChosen();
+  void printerDescribed(const QString& printer, const QString& paper, const PrinterFacts& facts);
+  void rememberOverrides();
+  void applyOverrides();
   void showSheet(long long sheet);
   void namePreview();
   bool canPrint() const;
@@ -123,15 +137,19 @@ class BookletWindow : public QWidget {
   booklet::Binding binding() const;
   void startPrintPass(Pass pass, const QString& printer, booklet::Book book,
                       const booklet::BookletChoice& choice);
-  void startJob(Running running, std::unique_ptr<printing::BookletJob> job,
+  void startTestSheetPass(Pass pass, const QString& printerName, bool reversed);
+  std::unique_ptr<printing::Printer> startPrinterJob(Pass pass, const QString& printerName,
+                                                     const QString& title, int copies);
+  void startJob(Running running, std::unique_ptr<printing::DocumentJob> job,
                 std::unique_ptr<printing::Printer> printer);
-  void jobFinished(const printing::BookletJob& job, const printing::BookletJobResult& result);
+  void jobFinished(const printing::DocumentJob& job, const printing::BookletJobResult& result);
   void reportPrintPass(Pass pass, const QString& printer, const printing::BookletJobResult& result);
   void reportSave(const Running& running, const printing::BookletJobResult& result);
-  void askForTheBacks(const printing::BookletJob& fronts, const Running& running);
+  void reportTestSheet(const Running& running, const printing::BookletJobResult& result);
+  void askForTheBacks(const printing::DocumentJob& fronts, const Running& running);
   void sayNotPrinted(Pass pass, const QString& why);
   void endOperation();
-  void turnBacksIfChosen(printing::Printer& printer, const printing::BookletJob& job);
+  void turnBacksIfChosen(printing::Printer& printer, std::function<bool(long long index)> isBack);
   QString title() const;
   QString chosenPrinter() const;
   QString chosenPaper() const;
@@ -141,13 +159,13 @@ class BookletWindow : public QWidget {
   std::uint64_t bookVersion_ = 0;
   std::vector<long long> printOrder_;  // every sheet side of the book, in print order
   toolkit::Dialogs& dialogs_;
-  std::unique_ptr<PrintTargets> ownTargets_;
+  std::shared_ptr<PrintTargets> targets_;
   std::unique_ptr<BookletDialogs> ownDialogs_;
-  PrintTargets& targets_;
   BookletDialogs& bookletDialogs_;
   std::function<void(int)> sheetsPerSignatureChanged_;
   PrinterFacts facts_;
   QString describedPrinter_;
+  booklet::DuplexOffer describedDuplex_;
   long long sheet_ = 1;
   QList<int> pagesShown_;
   bool backsReversed_ = false;
@@ -156,6 +174,7 @@ class BookletWindow : public QWidget {
   QPointer<QWidget> focusBeforeJob_;
   std::optional<Running> running_;
   BookletJobRunner* runner_;
+  PrinterQuestions* questions_;
   PreviewRenderer* renderer_;
   std::uint64_t previewAskedFor_ = 0;
   std::uint64_t previewShown_ = 0;
@@ -175,6 +194,7 @@ class BookletWindow : public QWidget {
   toolkit::StatusLine* lblStatus;
   QPushButton* cmdPrint;
   QPushButton* cmdSavePdf;
+  QPushButton* cmdTestSheet;
   QPushButton* cmdClose;
   QLabel* lblProgress;
   QProgressBar* barProgress;

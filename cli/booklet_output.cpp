@@ -175,7 +175,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   printing::SystemPrinter printer(queue, title, options);
   if (!printWhole(printer, book, *choice, turnBacks, err)) return 1;
   if (request.sides == booklet::Sides::Fronts) {
-    err << "foliora-print: " << stackTurnStep(queue->stacking()) << '\n';
+    err << "foliora-print: " << booklet::stackTurnStep(queue->stacking()) << '\n';
   }
   return 0;
 }

@@ -33,29 +33,15 @@ std::string passCommand(const CommandLine& request, const std::string& sides) {
   return command + " --sides " + sides;
 }
 
-std::string edgeName(booklet::Edge edge) {
-  return edge == booklet::Edge::Short ? "the short edge" : "the long edge";
-}
 
 }  // namespace
-
-std::string stackTurnStep(booklet::Stacking stacking) {
-  if (stacking == booklet::Stacking::FaceUp) {
-    return "Take the printed sheets out without changing their order and without turning "
-           "them over, turn the stack round so that its other short edge goes in first, and "
-           "put it back in the paper tray; the backs print last one first.";
-  }
-  return "Take the printed sheets out without changing their order, turn the whole stack "
-         "over by flipping it top edge to bottom edge (the short edge), and put it back in "
-         "the paper tray.";
-}
 
 std::string twoPassAdvice(const CommandLine& request, const std::string& printer,
                           booklet::Stacking stacking) {
   return "The printer \"" + printer +
          "\" cannot print on both sides of a sheet; nothing was sent. Print the " +
          (request.testSheet ? "test sheet" : "booklet") + " in two passes:\n  1. " +
-         passCommand(request, "fronts") + "\n  2. " + stackTurnStep(stacking) + "\n  3. " +
+         passCommand(request, "fronts") + "\n  2. " + booklet::stackTurnStep(stacking) + "\n  3. " +
          passCommand(request, "backs");
 }
 
@@ -65,14 +51,10 @@ int runTestSheet(const CommandLine& request, booklet::Sides sides, bool reversed
                  const std::optional<printing::PageArea>& paper, std::ostream& err) {
   const auto pages = printing::testSheetSides(sides, reversed);
   const bool turnBacks = duplex ? duplex->turnBacks : request.turnBacks.value_or(false);
-  std::string settings;
-  if (sides != booklet::Sides::All) {
-    settings = sides == booklet::Sides::Fronts ? "the fronts pass" : "the backs pass";
-    if (reversed) settings += ", last one first";
-  } else {
-    if (duplex) settings = "two-sided on " + edgeName(duplex->edge) + ", ";
-    settings += turnBacks ? "backs turned" : "backs not turned";
-  }
+  const std::string settings =
+      printing::testSheetSettings(sides, reversed,
+                                  duplex ? std::optional(duplex->edge) : std::nullopt, turnBacks)
+          .toStdString();
   std::unique_ptr<printing::PdfPrinter> printer;
   if (queue) {
     const printing::JobOptions options{request.copies, sides == booklet::Sides::All,
@@ -101,7 +83,7 @@ int runTestSheet(const CommandLine& request, booklet::Sides sides, bool reversed
     err << "foliora-print: " << note.toStdString() << '\n';
   }
   if (sides == booklet::Sides::Fronts) {
-    err << "foliora-print: " << stackTurnStep(queue->stacking()) << " Then print the backs:\n  "
+    err << "foliora-print: " << booklet::stackTurnStep(queue->stacking()) << " Then print the backs:\n  "
         << passCommand(request, "backs") << '\n';
   } else if (sides == booklet::Sides::Backs) {
     err << "foliora-print: sheet 1's back belongs on sheet 1's front; where it came out on "

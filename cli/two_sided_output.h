@@ -16,10 +16,6 @@ class PrintQueue;
 
 namespace cli {
 
-// Says in words how to put the stack of fronts back for the backs pass on a printer that
-// stacks its sheets this way.
-std::string stackTurnStep(booklet::Stacking stacking);
-
 // Refuses a whole booklet on a printer that prints one side only, with the two passes to
 // run instead.
 std::string twoPassAdvice(const CommandLine& request, const std::string& printer,

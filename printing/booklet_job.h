@@ -8,29 +8,12 @@
 
 #include "booklet/book.h"
 #include "booklet/print_order.h"
+#include "printing/document_job.h"
 #include "printing/sheet_printing.h"
 
 namespace printing {
 
 class Printer;
-
-// What one booklet job came to.
-struct BookletJobResult {
-  enum class Outcome { Done, Cancelled, BookChanged, Failed };
-  Outcome outcome = Outcome::Failed;
-  int sheetSides = 0;       // how many the document was to hold
-  int sheetSidesSent = 0;   // how many reached the printer or the file: all of them, or none
-  QString reason;           // why it was abandoned, for BookChanged and Failed
-  QStringList losses;       // what the document could not show as typed (printing/losses.h)
-  QString note;             // what the printer says of a document it took, such as a pause
-
-  bool done() const { return outcome == Outcome::Done; }
-
-  // Says what the job came to in sentences without full stops, as both programs show it:
-  // what the document could not show, then why it was abandoned or what the printer said of
-  // it. Nothing for a job that was cancelled, which the one who cancelled it knows.
-  QStringList said() const;
-};
 
 // One booklet, made into one document: the book as it was laid out when the job was made,
 // the sheet sides the choice asks for, in print order. foliora-print, Print Booklet and Save
@@ -41,7 +24,7 @@ struct BookletJobResult {
 //   printing::BookletJob job(book, choice);
 //   const auto result = job.run(printer, [](int done, int total) { … });   // any thread
 //   job.cancel();                                                          // from another
-class BookletJob {
+class BookletJob : public DocumentJob {
  public:
   BookletJob(booklet::Book book, const booklet::BookletChoice& choice, PrintFont font = {});
 
@@ -52,10 +35,11 @@ class BookletJob {
   // Makes the document in the printer and hands it over, or abandons it. progress(done,
   // total), when given, runs before each sheet side on the thread that runs the job.
   BookletJobResult run(Printer& printer,
-                       const std::function<void(int done, int total)>& progress = {});
+                       const std::function<void(int done, int total)>& progress = {}) override;
+  int sheetSides() const override { return int(pages_.size()); }
 
   // Stops a running job before its next sheet side; safe from any thread.
-  void cancel() { cancelled_ = true; }
+  void cancel() override { cancelled_ = true; }
 
  private:
   booklet::Book book_;

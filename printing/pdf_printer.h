@@ -45,6 +45,7 @@ class PdfPrinter : public Printer {
   void SetSheetScale(double scale) override;
   void DashedLine(double x1, double y1, double x2, double y2) override;
   void FillBox(double x, double y, double width, double height) override;
+  void FillPolygon(const std::vector<std::pair<double, double>>& points) override;
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }
 
@@ -54,8 +55,6 @@ class PdfPrinter : public Printer {
     upsideDown_ = std::move(upsideDown);
   }
 
-  // Fills the polygon through the given points, in twips as for FillBox, black.
-  void FillPolygon(const std::vector<std::pair<double, double>>& points);
 
   // How many printed texts reached past their clip and were cut there.
   int cutLines() const { return cutLines_; }

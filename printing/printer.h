@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace printing {
 
@@ -61,6 +63,9 @@ class Printer {
 
   // Fills a rectangle black, its top-left corner and size in twips.
   virtual void FillBox(double x, double y, double width, double height) = 0;
+
+  // Fills the polygon through the given points, in twips as for FillBox, black.
+  virtual void FillPolygon(const std::vector<std::pair<double, double>>& points) = 0;
 
   // Cuts off whatever a later Print would draw right of x (in twips); a negative x lifts it.
   virtual void ClipRight(double twips) = 0;

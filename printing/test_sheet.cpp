@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "printing/pdf_printer.h"
+#include "printing/printer.h"
 
 namespace printing {
 namespace {
@@ -18,7 +18,7 @@ TestSheetSide sideOf(int sheet, bool back) {
 }
 
 // Prints text in the given size with its middle at x, its top at y (twips).
-bool printCentred(PdfPrinter& printer, const QString& text, double points, double x, double y) {
+bool printCentred(Printer& printer, const QString& text, double points, double x, double y) {
   printer.FontName(kFont);
   printer.FontBold(true);
   printer.FontSize(points);
@@ -29,7 +29,7 @@ bool printCentred(PdfPrinter& printer, const QString& text, double points, doubl
 }
 
 // An arrow whose tip is at (x, top) and whose tail ends `height` below it.
-void drawArrowUp(PdfPrinter& printer, double x, double top, double width, double height) {
+void drawArrowUp(Printer& printer, double x, double top, double width, double height) {
   const double head = height * 0.4;
   const double shaft = width * 0.18;
   printer.FillPolygon({{x, top},
@@ -41,7 +41,7 @@ void drawArrowUp(PdfPrinter& printer, double x, double top, double width, double
                        {x - width / 2, top + head}});
 }
 
-bool printSide(PdfPrinter& printer, const TestSheetSide& side, const QString& settings) {
+bool printSide(Printer& printer, const TestSheetSide& side, const QString& settings) {
   const double width = printer.ScaleWidth();
   const double height = printer.ScaleHeight();
   const double fold = printer.FoldX();
@@ -84,7 +84,7 @@ std::vector<TestSheetSide> testSheetSides(booklet::Sides sides, bool reversed) {
   return result;
 }
 
-bool printTestSheet(PdfPrinter& printer, const std::vector<TestSheetSide>& sides,
+bool printTestSheet(Printer& printer, const std::vector<TestSheetSide>& sides,
                     const QString& settings) {
   for (std::size_t i = 0; i < sides.size(); ++i) {
     if ((i > 0 && !printer.NewPage()) || !printSide(printer, sides[i], settings)) {
@@ -95,6 +95,41 @@ bool printTestSheet(PdfPrinter& printer, const std::vector<TestSheetSide>& sides
   if (printer.EndDoc()) return true;
   printer.KillDoc();
   return false;
+}
+
+QString testSheetSettings(booklet::Sides sides, bool reversed, std::optional<booklet::Edge> edge,
+                          bool turnBacks) {
+  if (sides != booklet::Sides::All) {
+    QString pass = sides == booklet::Sides::Fronts ? QStringLiteral("the fronts pass")
+                                                   : QStringLiteral("the backs pass");
+    return reversed ? pass + QStringLiteral(", last one first") : pass;
+  }
+  QString settings;
+  if (edge) {
+    settings = *edge == booklet::Edge::Short ? QStringLiteral("two-sided on the short edge, ")
+                                             : QStringLiteral("two-sided on the long edge, ");
+  }
+  return settings + (turnBacks ? QStringLiteral("backs turned") : QStringLiteral("backs not turned"));
+}
+
+BookletJobResult TestSheetJob::run(Printer& printer,
+                                   const std::function<void(int, int)>& progress) {
+  BookletJobResult result;
+  result.sheetSides = sheetSides();
+  if (progress) progress(0, result.sheetSides);
+  if (cancelled_) {
+    printer.KillDoc();
+    result.outcome = BookletJobResult::Outcome::Cancelled;
+    return result;
+  }
+  if (printTestSheet(printer, sides_, settings_)) {
+    result.outcome = BookletJobResult::Outcome::Done;
+    result.sheetSidesSent = result.sheetSides;
+    result.note = printer.statusNote();
+  } else {
+    result.reason = printer.errorString();
+  }
+  return result;
 }
 
 }  // namespace printing

@@ -104,14 +104,14 @@ TEST_F(BookletWindowTest, TheStatusLineIsAnnouncedAndPrintWaitsForAPrinterThatCa
   ASSERT_TRUE(print->isEnabled());
 
   targets.facts["Duplex"].error = "The printer \"Duplex\" has no A3 paper";
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   EXPECT_EQ(status->text(), "The printer \"Duplex\" has no A3 paper");
   // Each change is announced as the status bar's new name (heard through AT-SPI in
   // screen_reader_xvfb: offscreen, the toolkit sends no accessibility events).
   EXPECT_EQ(accessibleName(status), status->text());
   EXPECT_FALSE(print->isEnabled());
 
-  control<QComboBox>("cboPrinter")->setCurrentText("Simplex");
+  choose("cboPrinter", "Simplex");
   EXPECT_EQ(status->text(), "");
   EXPECT_TRUE(print->isEnabled());
   EXPECT_EQ(&shown, existingBooklet());
@@ -128,7 +128,7 @@ TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
   loadBook(twentyPageBook());
   BookletWindow& shown = booklet();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   click("cmdPrint");
   ASSERT_EQ(targets.jobs.size(), 1u);
   EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
@@ -137,7 +137,7 @@ TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
 // As closing the window during a job does, Escape asks before the job is given up.
 TEST_F(BookletWindowTest, EscapeDuringAJobAsksBeforeItCancels) {
   loadBook(twentyPageBook());
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   BookletWindow& shown = booklet();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
   QSemaphore atPageFive, goOn;

@@ -34,11 +34,10 @@ class BookletWindowThroughCups : public testing::Test {
     window->findChild<QAction*>("mnuLoadTextFile")->trigger();
   }
   BookletWindow& booklet() {
-    window->findChild<QAction*>("mnuPrintBooklet")->trigger();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = qobject_cast<BookletWindow*>(top)) return *found;
-    }
-    throw std::logic_error("no booklet window");
+    return testsupport::openBooklet(*window->findChild<QAction*>("mnuPrintBooklet"));
+  }
+  void choose(const char* list, const QString& text) {
+    testsupport::choose(booklet(), list, text);
   }
   template <class Widget>
   Widget* control(const char* name) {
@@ -148,7 +147,7 @@ TEST_F(BookletWindowThroughCups, EachFailureShowsTheTextFolioraPrintSays) {
   for (const FailureCase& row : cases) {
     SCOPED_TRACE(row.name);
     dialogs.messages.clear();
-    printers->setCurrentText(row.printer);
+    choose("cboPrinter", row.printer);
     ASSERT_EQ(printers->currentText(), row.printer);
     if (QString(row.printer) == "Gone") testsupport::runProcess("lpadmin", {"-x", "Gone"});
     if (QString(row.name) == "scheduler gone") cupsSetServer("/nonexistent/cups.sock");
@@ -162,8 +161,12 @@ TEST_F(BookletWindowThroughCups, EachFailureShowsTheTextFolioraPrintSays) {
 }
 
 TEST_F(BookletWindowThroughCups, WithoutASchedulerThePrinterListSaysSo) {
-  cupsSetServer("/nonexistent/cups.sock");
+  // The printers are asked for on threads of their own, which take the scheduler from the
+  // environment.
+  const QByteArray scheduler = qgetenv("CUPS_SERVER");
+  qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
   auto* printers = control<QComboBox>("cboPrinter");
+  qputenv("CUPS_SERVER", scheduler);
   ASSERT_EQ(printers->count(), 1);
   EXPECT_EQ(printers->currentText(), "No print scheduler answers at /nonexistent/cups.sock");
   EXPECT_FALSE(control<QPushButton>("cmdPrint")->isEnabled());

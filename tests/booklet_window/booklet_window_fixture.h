@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <functional>
@@ -108,9 +109,11 @@ class FakePrintTargets : public PrintTargets {
 // Answers the booklet window's own questions from a script.
 class FakeBookletDialogs : public BookletDialogs {
  public:
-  bool askToPrintBacks(QWidget*, const QString& steps, bool& reversed) override {
+  bool askToPrintBacks(QWidget*, const QString& steps, booklet::Stacking stacking,
+                       bool& reversed) override {
     if (beforeAnswer) beforeAnswer();
     backsQuestions << steps;
+    stackings << stacking;
     reversedOffered << reversed;
     reversed = reverseAnswer;
     return printBacksAnswer;
@@ -122,6 +125,7 @@ class FakeBookletDialogs : public BookletDialogs {
 
   std::function<void()> beforeAnswer;  // runs while the question is shown
   QStringList backsQuestions;
+  QList<booklet::Stacking> stackings;
   QList<bool> reversedOffered;
   bool printBacksAnswer = true;
   bool reverseAnswer = false;
@@ -129,14 +133,48 @@ class FakeBookletDialogs : public BookletDialogs {
   std::optional<QString> saveAnswer;
 };
 
-// Waits, answering events, until the booklet window has no print or save running and shows
-// the sheet asked for last.
+// Waits, answering events, until the booklet window has no print or save running, has its
+// answers from the print scheduler and shows the sheet asked for last.
 inline void settle(const BookletWindow* window) {
   QDeadlineTimer deadline(120000);
-  while (window && (window->isBusy() || !window->isPreviewShown()) && !deadline.hasExpired()) {
+  while (window && (window->isBusy() || window->isAskingScheduler() || !window->isPreviewShown()) &&
+         !deadline.hasExpired()) {
     QTest::qWait(2);
   }
   EXPECT_FALSE(deadline.hasExpired()) << "the booklet window was still busy after two minutes";
+}
+
+// The booklet window, the one there is at most.
+inline BookletWindow* existingBooklet() {
+  BookletWindow* found = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* booklet = qobject_cast<BookletWindow*>(top)) {
+      EXPECT_FALSE(found) << "a second booklet window";
+      found = booklet;
+    }
+  }
+  return found;
+}
+
+// Opens the booklet window by the main window's menu entry, or brings it to the front; a
+// window newly shown asks for its printers, and the answers are waited for.
+inline BookletWindow& openBooklet(QAction& menuEntry) {
+  const BookletWindow* before = existingBooklet();
+  const bool shownBefore = before && before->isVisible();
+  menuEntry.trigger();
+  BookletWindow* shown = existingBooklet();
+  if (!shownBefore) settle(shown);
+  return *shown;
+}
+
+// Chooses an entry of one of the booklet window's lists by its text, as the user would, and
+// waits for what the window asks the print scheduler about it.
+inline void choose(BookletWindow& window, const char* list, const QString& text) {
+  auto* field = child<QComboBox>(&window, list);
+  const int index = field->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString() << " is not in " << list;
+  field->setCurrentIndex(index);
+  settle(&window);
 }
 
 }  // namespace testsupport
@@ -148,6 +186,8 @@ class BookletWindowTest : public testing::Test {
       : window(std::make_unique<FolioraSetup>(dialogs, toolkit::systemClock(),
                                               FolioraSetup::PrinterFactory{},
                                               BookletWindow::Services{&targets, &bookletDialogs})) {
+    // Each test starts with no printer's overrides kept.
+    QSettings().clear();
   }
 
   QAction* menuEntry(const char* name) const {
@@ -162,20 +202,11 @@ class BookletWindowTest : public testing::Test {
   }
 
   // Opens the booklet window from the main window's menu, or brings it to the front.
-  BookletWindow& booklet() {
-    menuEntry("mnuPrintBooklet")->trigger();
-    return *existingBooklet();
+  BookletWindow& booklet() { return testsupport::openBooklet(*menuEntry("mnuPrintBooklet")); }
+  void choose(const char* list, const QString& text) {
+    testsupport::choose(booklet(), list, text);
   }
-  static BookletWindow* existingBooklet() {
-    BookletWindow* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* booklet = qobject_cast<BookletWindow*>(top)) {
-        EXPECT_FALSE(found) << "a second booklet window";
-        found = booklet;
-      }
-    }
-    return found;
-  }
+  static BookletWindow* existingBooklet() { return testsupport::existingBooklet(); }
 
   template <class Widget>
   Widget* control(const char* name) {

@@ -58,7 +58,7 @@ TEST_F(BookletWindowTest, ThePrinterListOffersTheSchedulersPrintersWithTheDefaul
   EXPECT_FALSE(qobject_cast<QStandardItemModel*>(twoSided->model())->item(0)->isEnabled());
   EXPECT_EQ(control<QComboBox>("cboPaper")->itemText(0), "The printer's paper (A4)");
 
-  printers->setCurrentIndex(0);
+  choose("cboPrinter", "Duplex");
   EXPECT_EQ(twoSided->currentIndex(), 0);
   EXPECT_EQ(control<QComboBox>("cboPaper")->itemText(0), "The printer's paper (Letter)");
   EXPECT_NEAR(booklet().pageArea().width, 792, 0.1);  // Letter, landscape
@@ -66,7 +66,7 @@ TEST_F(BookletWindowTest, ThePrinterListOffersTheSchedulersPrintersWithTheDefaul
   // Manual, chosen on a printer that could turn the sheets, stays through a change of paper
   // and a new showing of the window.
   twoSided->setCurrentIndex(1);
-  control<QComboBox>("cboPaper")->setCurrentText("A5");
+  choose("cboPaper", "A5");
   EXPECT_EQ(targets.described.constLast(), "Duplex/A5");
   booklet().close();
   EXPECT_EQ(booklet().pageArea().width, printing::paperNamed("A5")->width);
@@ -86,14 +86,14 @@ TEST_F(BookletWindowTest, WithoutASchedulerTheListSaysSoAndNothingCanBePrinted) 
   EXPECT_TRUE(control<QPushButton>("cmdSavePdf")->isEnabled());
   // A PDF is laid out on the chosen paper, A4 where none is chosen.
   EXPECT_NEAR(booklet().pageArea().width, 841.9, 0.1);
-  control<QComboBox>("cboPaper")->setCurrentText("A5");
+  choose("cboPaper", "A5");
   EXPECT_NEAR(booklet().pageArea().width, 595.3, 0.1);
 }
 
 TEST_F(BookletWindowTest, AutomaticTwoSidedPrintsEverySheetSideInSignatureOrderAsOneJob) {
   loadBook(twentyPageBook());
   ASSERT_EQ(window->book().pageCount(), 20);
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   control<QSpinBox>("spnSheetsPerSignature")->setValue(2);
   control<QSpinBox>("spnCopies")->setValue(3);
   click("cmdPrint");
@@ -129,13 +129,13 @@ TEST_F(BookletWindowTest, EachPrinterGetsItsEdgeItsTurnedBacksAndItsBacksOrder) 
   const Case cases[] = {{"Duplex", 0, 0, false}, {"LongEdge", 0, 1, true}, {"FaceUp", 1, 0, false}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.printer);
-    control<QComboBox>("cboPrinter")->setCurrentText(row.printer);
+    choose("cboPrinter", row.printer);
     EXPECT_EQ(control<QComboBox>("cboTwoSided")->currentIndex(), row.twoSided);
     EXPECT_EQ(control<QComboBox>("cboTurnOn")->currentIndex(), row.turnOn);
     EXPECT_EQ(control<QCheckBox>("chkTurnBacks")->isChecked(), row.turnBacks);
   }
   // Two-sided on the long edge: one job that asks for it.
-  control<QComboBox>("cboPrinter")->setCurrentText("LongEdge");
+  choose("cboPrinter", "LongEdge");
   click("cmdPrint");
   ASSERT_EQ(targets.jobs.size(), 1u);
   EXPECT_TRUE(targets.jobs[0].options.twoSided);
@@ -146,7 +146,7 @@ TEST_F(BookletWindowTest, EachPrinterGetsItsEdgeItsTurnedBacksAndItsBacksOrder) 
   EXPECT_FALSE(control<QCheckBox>("chkTurnBacks")->isChecked());
 
   // A face-up printer offers its backs last sheet first.
-  control<QComboBox>("cboPrinter")->setCurrentText("FaceUp");
+  choose("cboPrinter", "FaceUp");
   bookletDialogs.printBacksAnswer = false;
   click("cmdPrint");
   ASSERT_EQ(bookletDialogs.reversedOffered.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(BookletWindowTest, EachFailureIsShownAndNothingIsSaidToBePrinted) {
 
 TEST_F(BookletWindowTest, APausedPrinterTakesTheJobAndTheWindowSaysItWaits) {
   loadBook("Hello\n");
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   targets.statusNote =
       "The printer \"Duplex\" is paused: the job waits in its queue until it is resumed";
   click("cmdPrint");
@@ -248,7 +248,7 @@ TEST_F(BookletWindowTest, APausedPrinterTakesTheJobAndTheWindowSaysItWaits) {
 
 TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
   loadBook(twentyPageBook());
-  control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+  choose("cboPrinter", "Duplex");
   BookletWindow& window = booklet();
   // The job is held at page 5 while the window is looked at and Cancel is clicked.
   QSemaphore atPageFive, goOn;
@@ -300,7 +300,7 @@ TEST_F(BookletWindowTest, ABookChangedDuringAJobOrAtTheBacksQuestionIsLaidOutAga
     const QString book = loadBook(twentyPageBook());
     targets.jobs.clear();
     dialogs.messages.clear();
-    control<QComboBox>("cboPrinter")->setCurrentText(row.printer);
+    choose("cboPrinter", row.printer);
     const auto rewrite = [&] { dir.write("book.txt", "Another book, written meanwhile\n"); };
     if (std::string(row.printer) == "Duplex") {
       targets.onPrint = [&](const QString& text) {
@@ -319,7 +319,7 @@ TEST_F(BookletWindowTest, ABookChangedDuringAJobOrAtTheBacksQuestionIsLaidOutAga
     ASSERT_EQ(targets.jobs.size(), 1u);  // no backs of another book
     EXPECT_EQ(this->window->book().pageCount(), 4);
 
-    control<QComboBox>("cboPrinter")->setCurrentText("Duplex");
+    choose("cboPrinter", "Duplex");
     click("cmdPrint");
     ASSERT_EQ(targets.jobs.size(), 2u);
     EXPECT_EQ(targets.jobs[1].sheetSides(), QStringList({"4|1", "2|3"}));
@@ -481,7 +481,7 @@ TEST_F(BookletWindowTest, ThePreviewIsThePdfPageAsPdftoppmRendersIt) {
   const QString book = loadBook(testsupport::numberedLines(300, "Line of text number "));
   targets.list = {{}, {}, "No print scheduler answers"};
   BookletWindow& window = booklet();
-  control<QComboBox>("cboPaper")->setCurrentText("Letter");
+  choose("cboPaper", "Letter");
   const QString pdf = QString::fromStdString((dir.path() / "book.pdf").string());
   const auto made =
       testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--pdf", pdf, "--paper", "Letter"});

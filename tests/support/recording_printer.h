@@ -61,6 +61,9 @@ class RecordingPrinter : public printing::Printer {
   void FillBox(double x, double y, double width, double height) override {
     log(QStringLiteral("FillBox %1 %2 %3 %4").arg(x).arg(y).arg(width).arg(height));
   }
+  void FillPolygon(const std::vector<std::pair<double, double>>& points) override {
+    log(QStringLiteral("FillPolygon %1 points").arg(points.size()));
+  }
   void ClipRight(double twips) override { clipRight_ = twips; }
   QString errorString() const override { return error_; }
 
