@@ -51,9 +51,15 @@ class FakePrintTargets : public PrintTargets {
     }
   };
 
-  printing::PrinterList printers() override { return list; }
+  // Asked on the window's question threads: onAsk, when set, runs first and may hold the
+  // answer back.
+  printing::PrinterList printers() override {
+    if (onAsk) onAsk();
+    return list;
+  }
 
   PrinterFacts describe(const QString& printer, const QString& paper) override {
+    if (onAsk) onAsk();
     described << printer + "/" + paper;
     PrinterFacts found = facts.count(printer) ? facts[printer] : PrinterFacts{};
     if (!paper.isEmpty() && found.error.isEmpty()) {
@@ -104,6 +110,7 @@ class FakePrintTargets : public PrintTargets {
   int failAfter = -1;
   QString statusNote;
   std::function<void(const QString&)> onPrint;
+  std::function<void()> onAsk;
 };
 
 // Answers the booklet window's own questions from a script.

@@ -151,6 +151,11 @@ TEST_F(BookletWindowTest, EachPrinterGetsItsEdgeItsTurnedBacksAndItsBacksOrder) 
   click("cmdPrint");
   ASSERT_EQ(bookletDialogs.reversedOffered.size(), 1);
   EXPECT_TRUE(bookletDialogs.reversedOffered[0]);
+  // Its stack is turned round, not over, and the drawing shows that.
+  EXPECT_EQ(bookletDialogs.stackings, QList<booklet::Stacking>({booklet::Stacking::FaceUp}));
+  EXPECT_TRUE(bookletDialogs.backsQuestions[0].simplified().contains(
+      "without turning them over, turn the stack round so that its other short edge goes in "
+      "first"));
 }
 
 TEST_F(BookletWindowTest, ManualTwoSidedPrintsTheFrontsAsksThenPrintsTheBacks) {
