@@ -66,6 +66,14 @@ shoot_booklet_window() {
   xdotool key Tab space
   shoot '^Print Booklet$' "booklet-window-marks.png"
   xdotool key Tab
+  # The question between the two passes, on the printer that prints one side (Alt+P, then
+  # its initial); Escape answers it without printing the backs.
+  xdotool key alt+p o
+  sleep 2  # the printer is asked what it can do before Print is offered
+  xdotool key alt+n
+  sleep 3
+  import -window "$(xdotool getactivewindow)" -frame "$out/booklet-backs-question.png"
+  xdotool key Escape
 }
 
 # Books in a folder that names nothing of the machine the pictures were taken on.
