@@ -156,15 +156,8 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
                             : QFileInfo(QString::fromStdString(request.bookPath)).fileName();
 
   if (request.mode == CommandLine::Mode::Pdf) {
-    auto file =
-        request.pdfPath == kStandardStream
-            ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
-            : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
-    if (!file->isOpen()) {
-      err << "foliora-print: " << file->errorString().toStdString() << '\n';
-      return 1;
-    }
-    if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
+    auto file = openPdfFile(request, err);
+    if (!file) return 1;
     printing::PdfPrinter printer(std::move(file), *paper, title);
     return printWhole(printer, book, *choice, turnBacks, err) ? 0 : 1;
   }

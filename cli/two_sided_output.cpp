@@ -36,6 +36,19 @@ std::string passCommand(const CommandLine& request, const std::string& sides) {
 
 }  // namespace
 
+std::unique_ptr<printing::PdfFileSink> openPdfFile(const CommandLine& request, std::ostream& err) {
+  auto file =
+      request.pdfPath == kStandardStream
+          ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
+          : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
+  if (!file->isOpen()) {
+    err << "foliora-print: " << file->errorString().toStdString() << '\n';
+    return nullptr;
+  }
+  if (!file->notice().empty()) err << "foliora-print: " << file->notice() << '\n';
+  return file;
+}
+
 std::string twoPassAdvice(const CommandLine& request, const std::string& printer,
                           booklet::Stacking stacking) {
   return "The printer \"" + printer +
@@ -62,14 +75,8 @@ int runTestSheet(const CommandLine& request, booklet::Sides sides, bool reversed
     printer = std::make_unique<printing::SystemPrinter>(queue, QStringLiteral("Foliora test sheet"),
                                                         options);
   } else {
-    auto file =
-        request.pdfPath == kStandardStream
-            ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
-            : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
-    if (!file->isOpen()) {
-      err << "foliora-print: " << file->errorString().toStdString() << '\n';
-      return 1;
-    }
+    auto file = openPdfFile(request, err);
+    if (!file) return 1;
     printer = std::make_unique<printing::PdfPrinter>(std::move(file), *paper,
                                                      QStringLiteral("Foliora test sheet"));
   }

@@ -11,10 +11,15 @@
 #include "printing/page_area.h"
 
 namespace printing {
+class PdfFileSink;
 class PrintQueue;
 }
 
 namespace cli {
+
+// Opens the file --pdf names (standard output for "-") by the writer's rules and says what
+// its opening noticed; says why and returns nothing when it cannot be written.
+std::unique_ptr<printing::PdfFileSink> openPdfFile(const CommandLine& request, std::ostream& err);
 
 // Refuses a whole booklet on a printer that prints one side only, with the two passes to
 // run instead.
