@@ -13,10 +13,23 @@ BookletJobRunner::~BookletJobRunner() {
 }
 
 void BookletJobRunner::start(std::unique_ptr<printing::DocumentJob> job,
-                             std::unique_ptr<printing::Printer> printer) {
+                             PrinterMaker makePrinter) {
   job_ = std::move(job);
-  printer_ = std::move(printer);
-  worker_ = std::thread([this, job = job_.get(), printer = printer_.get()] {
+  // The printer is the worker's until the job has ended; the window's thread reaches it only
+  // after joining the worker.
+  worker_ = std::thread([this, job = job_.get(), makePrinter = std::move(makePrinter)] {
+    printer_ = makePrinter();
+    printing::Printer* printer = printer_.get();
+    if (!printer->errorString().isEmpty()) {
+      printer->KillDoc();
+      printing::BookletJobResult refused;
+      refused.sheetSides = job->sheetSides();
+      refused.reason = printer->errorString();
+      QMetaObject::invokeMethod(
+          this, [this, refused = std::move(refused)]() mutable { ended(std::move(refused)); },
+          Qt::QueuedConnection);
+      return;
+    }
     auto result = job->run(*printer, [this](int done, int total) {
       if (progressPending_.exchange(true)) return;
       QMetaObject::invokeMethod(

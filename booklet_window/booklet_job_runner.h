@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -22,9 +23,13 @@ class BookletJobRunner : public QObject {
   explicit BookletJobRunner(QObject* parent = nullptr);
   ~BookletJobRunner() override;
 
-  // Starts the job in the printer; the runner keeps both until the job has ended. There must
+  // Makes a printer on the job's thread: a print scheduler may take its time to take a job.
+  using PrinterMaker = std::function<std::unique_ptr<printing::Printer>()>;
+
+  // Starts the job in the printer made by makePrinter; a printer made with an error ends the
+  // job as failed, for that reason. The runner keeps both until the job has ended. There must
   // be no job running.
-  void start(std::unique_ptr<printing::DocumentJob> job, std::unique_ptr<printing::Printer> printer);
+  void start(std::unique_ptr<printing::DocumentJob> job, PrinterMaker makePrinter);
 
   // Whether a job runs, its result not yet given.
   bool running() const { return job_ != nullptr; }

@@ -71,6 +71,12 @@ QString overrideKey(const QString& printer, const char* setting) {
   return QStringLiteral("printers/%1/%2").arg(printer, QLatin1String(setting));
 }
 
+// Turns the sheet sides for which isBack holds by 180° in the document: the backs, for a
+// printer that turns sheets on their long edge or a driver that turns the backs itself.
+void turnBacks(printing::Printer& printer, std::function<bool(long long index)> isBack) {
+  if (auto* pdf = dynamic_cast<printing::PdfPrinter*>(&printer)) pdf->turnPages(std::move(isBack));
+}
+
 QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
   auto* made = new QPushButton(caption, parent);
   made->setObjectName(QString::fromLatin1(name));
@@ -701,7 +707,7 @@ void BookletWindow::setBusy(bool busy) {
 }
 
 void BookletWindow::startJob(Running running, std::unique_ptr<printing::DocumentJob> job,
-                             std::unique_ptr<printing::Printer> printer) {
+                             BookletJobRunner::PrinterMaker printer) {
   setBusy(true);
   const int sides = job->sheetSides();
   barProgress->setRange(0, sides);
@@ -745,33 +751,31 @@ void BookletWindow::sayNotPrinted(Pass pass, const QString& why) {
   dialogs_.showMessage(this, said.arg(why), {}, toolkit::kExclamation);
 }
 
-std::unique_ptr<printing::Printer> BookletWindow::startPrinterJob(Pass pass,
-                                                                 const QString& printerName,
-                                                                 const QString& title,
-                                                                 int copies) {
+BookletJobRunner::PrinterMaker BookletWindow::printerFor(
+    Pass pass, const QString& printerName, const QString& title, int copies,
+    std::function<bool(long long index)> isBack) {
   const printing::JobOptions options{
       copies, pass == Pass::Whole,
       cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long};
-  std::unique_ptr<printing::Printer> printer =
-      targets_->startJob(printerName, chosenPaper(), title, options);
-  if (printer->errorString().isEmpty()) return printer;
-  printer->KillDoc();
-  sayNotPrinted(pass, printer->errorString());
-  endOperation();
-  return nullptr;
+  // Only a sheet printed on both sides at once has backs the printer turns.
+  const bool turned = pass == Pass::Whole && chkTurnBacks->isChecked();
+  // Made on the job's thread: the scheduler is asked for the printer and the job there.
+  return [targets = targets_, printerName, paper = chosenPaper(), title, options, turned,
+          isBack = std::move(isBack)] {
+    std::unique_ptr<printing::Printer> printer =
+        targets->startJob(printerName, paper, title, options);
+    if (turned) turnBacks(*printer, isBack);
+    return printer;
+  };
 }
 
 void BookletWindow::startPrintPass(Pass pass, const QString& printerName, booklet::Book book,
                                    const booklet::BookletChoice& choice) {
-  auto printer = startPrinterJob(pass, printerName, title(), spnCopies->value());
-  if (!printer) return;
   auto job = std::make_unique<printing::BookletJob>(std::move(book), choice);
-  // Only a sheet printed on both sides at once has backs the printer turns.
-  if (pass == Pass::Whole) {
-    turnBacksIfChosen(*printer, [pages = job->pages()](long long i) {
-      return booklet::isBackSide(pages[std::size_t(i)]);
-    });
-  }
+  auto printer = printerFor(pass, printerName, title(), spnCopies->value(),
+                            [pages = job->pages()](long long i) {
+                              return booklet::isBackSide(pages[std::size_t(i)]);
+                            });
   startJob({pass, printerName, {}, choice, {}}, std::move(job), std::move(printer));
 }
 
@@ -782,9 +786,6 @@ void BookletWindow::printTestSheet() {
 }
 
 void BookletWindow::startTestSheetPass(Pass pass, const QString& printerName, bool reversed) {
-  // One copy: a test sheet settles the settings, whatever number of booklets follows.
-  auto printer = startPrinterJob(pass, printerName, QStringLiteral("Foliora test sheet"), 1);
-  if (!printer) return;
   const booklet::Sides sides = pass == Pass::Whole    ? booklet::Sides::All
                                : pass == Pass::Fronts ? booklet::Sides::Fronts
                                                       : booklet::Sides::Backs;
@@ -794,11 +795,11 @@ void BookletWindow::startTestSheetPass(Pass pass, const QString& printerName, bo
       printing::testSheetSides(sides, reversed),
       printing::testSheetSettings(sides, reversed, whole ? std::optional(edge) : std::nullopt,
                                   whole && chkTurnBacks->isChecked()));
-  if (whole) {
-    turnBacksIfChosen(*printer, [sides = job->sides()](long long i) {
-      return sides[std::size_t(i)].back;
-    });
-  }
+  // One copy: a test sheet settles the settings, whatever number of booklets follows.
+  auto printer = printerFor(pass, printerName, QStringLiteral("Foliora test sheet"), 1,
+                            [sides = job->sides()](long long i) {
+                              return sides[std::size_t(i)].back;
+                            });
   Running running{pass, printerName, {}, {}, {}};
   running.testSheet = job->settings();
   startJob(std::move(running), std::move(job), std::move(printer));
@@ -903,17 +904,14 @@ void BookletWindow::saveAsPdf() {
   const QString notice = QString::fromStdString(file->notice());
   auto printer = std::make_unique<printing::PdfPrinter>(std::move(file), pageArea(), title());
   auto job = std::make_unique<printing::BookletJob>(book_, *choice);
-  turnBacksIfChosen(*printer, [pages = job->pages()](long long i) {
-    return booklet::isBackSide(pages[std::size_t(i)]);
-  });
-  startJob({Pass::Pdf, *chosen, notice, *choice, {}}, std::move(job), std::move(printer));
-}
-
-void BookletWindow::turnBacksIfChosen(printing::Printer& printer,
-                                      std::function<bool(long long index)> isBack) {
-  auto* pdf = dynamic_cast<printing::PdfPrinter*>(&printer);
-  if (!pdf || !chkTurnBacks->isChecked()) return;
-  pdf->turnPages(std::move(isBack));
+  if (chkTurnBacks->isChecked()) {
+    turnBacks(*printer, [pages = job->pages()](long long i) {
+      return booklet::isBackSide(pages[std::size_t(i)]);
+    });
+  }
+  auto held = std::make_shared<std::unique_ptr<printing::Printer>>(std::move(printer));
+  startJob({Pass::Pdf, *chosen, notice, *choice, {}}, std::move(job),
+           [held] { return std::move(*held); });
 }
 
 void BookletWindow::reportSave(const Running& running, const printing::BookletJobResult& result) {

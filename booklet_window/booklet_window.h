@@ -10,6 +10,7 @@
 
 #include "booklet/book.h"
 #include "booklet/print_order.h"
+#include "booklet_window/booklet_job_runner.h"
 #include "booklet_window/print_targets.h"
 #include "booklet/duplex.h"
 #include "printing/booklet_job.h"
@@ -25,7 +26,6 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class BookletDialogs;
-class BookletJobRunner;
 class PreviewRenderer;
 class PrinterQuestions;
 
@@ -138,10 +138,11 @@ class BookletWindow : public QWidget {
   void startPrintPass(Pass pass, const QString& printer, booklet::Book book,
                       const booklet::BookletChoice& choice);
   void startTestSheetPass(Pass pass, const QString& printerName, bool reversed);
-  std::unique_ptr<printing::Printer> startPrinterJob(Pass pass, const QString& printerName,
-                                                     const QString& title, int copies);
+  BookletJobRunner::PrinterMaker printerFor(Pass pass, const QString& printerName,
+                                            const QString& title, int copies,
+                                            std::function<bool(long long index)> isBack);
   void startJob(Running running, std::unique_ptr<printing::DocumentJob> job,
-                std::unique_ptr<printing::Printer> printer);
+                BookletJobRunner::PrinterMaker printer);
   void jobFinished(const printing::DocumentJob& job, const printing::BookletJobResult& result);
   void reportPrintPass(Pass pass, const QString& printer, const printing::BookletJobResult& result);
   void reportSave(const Running& running, const printing::BookletJobResult& result);
@@ -149,7 +150,6 @@ class BookletWindow : public QWidget {
   void askForTheBacks(const printing::DocumentJob& fronts, const Running& running);
   void sayNotPrinted(Pass pass, const QString& why);
   void endOperation();
-  void turnBacksIfChosen(printing::Printer& printer, std::function<bool(long long index)> isBack);
   QString title() const;
   QString chosenPrinter() const;
   QString chosenPaper() const;

@@ -150,9 +150,11 @@ TEST_F(BookletWindowThroughCups, EachFailureShowsTheTextFolioraPrintSays) {
     choose("cboPrinter", row.printer);
     ASSERT_EQ(printers->currentText(), row.printer);
     if (QString(row.printer) == "Gone") testsupport::runProcess("lpadmin", {"-x", "Gone"});
-    if (QString(row.name) == "scheduler gone") cupsSetServer("/nonexistent/cups.sock");
+    // The job is made on a thread of its own, which takes the scheduler from the environment.
+    const QByteArray scheduler = qgetenv("CUPS_SERVER");
+    if (QString(row.name) == "scheduler gone") qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     click("cmdPrint");
-    cupsSetServer(nullptr);
+    qputenv("CUPS_SERVER", scheduler);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, row.shown);
   }

@@ -51,8 +51,8 @@ class FakePrintTargets : public PrintTargets {
     }
   };
 
-  // Asked on the window's question threads: onAsk, when set, runs first and may hold the
-  // answer back.
+  // Asked on threads of the window's own: onAsk, when set, runs first in each question and
+  // each job, and may hold the answer back.
   printing::PrinterList printers() override {
     if (onAsk) onAsk();
     return list;
@@ -90,6 +90,7 @@ class FakePrintTargets : public PrintTargets {
   std::unique_ptr<printing::Printer> startJob(const QString& printer, const QString& paper,
                                               const QString& title,
                                               const printing::JobOptions& options) override {
+    if (onAsk) onAsk();
     jobs.push_back({printer, paper, title, options});
     auto made = std::make_unique<Printer>(jobs.back().record, jobError, failAfter, onPrint);
     made->note = statusNote;

@@ -49,10 +49,28 @@ TEST_F(BookletWindowTest, ASchedulerThatTakesItsTimeLeavesTheWindowFreeAndSaysIt
   answer.release(100);  // the list, then the default printer's description
   testsupport::settle(&shown);
   targets.onAsk = nullptr;
+  while (answer.tryAcquire()) {
+  }
   EXPECT_EQ(printers->count(), 2);
   EXPECT_EQ(printers->currentText(), "Simplex");
   EXPECT_EQ(testsupport::child<QLabel>(&shown, "lblStatus")->text(), "");
-  EXPECT_TRUE(testsupport::child<QPushButton>(&shown, "cmdPrint")->isEnabled());
+  ASSERT_TRUE(testsupport::child<QPushButton>(&shown, "cmdPrint")->isEnabled());
+
+  // A job the scheduler takes its time to take leaves the window free as well, and Cancel
+  // withdraws it once it is there.
+  targets.onAsk = [&] { answer.tryAcquire(1, 60000); };
+  QTest::mouseClick(testsupport::child<QPushButton>(&shown, "cmdPrint"), Qt::LeftButton);
+  EXPECT_TRUE(shown.isBusy());
+  QTest::mouseClick(testsupport::child<QPushButton>(&shown, "cmdPreviousSheet"), Qt::LeftButton);
+  EXPECT_EQ(shown.pagesShown(), QList<int>({1, 2}));
+  QTest::mouseClick(testsupport::child<QPushButton>(&shown, "cmdCancelJob"), Qt::LeftButton);
+  answer.release();
+  testsupport::settle(&shown);
+  targets.onAsk = nullptr;
+  EXPECT_EQ(testsupport::child<QLabel>(&shown, "lblStatus")->text(),
+            "Cancelled: nothing was printed.");
+  ASSERT_EQ(targets.jobs.size(), 1u);
+  EXPECT_EQ(targets.jobs[0].record->printed(), QStringList({"KillDoc"}));
 }
 
 TEST_F(BookletWindowTest, APrinterIsAskedAgainEachTimeTheWindowOpensAndMayHaveGainedAnEdge) {
