@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "booklet/entry.h"
+#include "booklet/row_wrap.h"
 
 namespace booklet {
 
@@ -20,6 +21,7 @@ struct PageRows {
   std::string bytes;
   std::vector<std::string_view> rows;  // into bytes
   std::vector<LinePart> parts;         // of each row's line, beside rows
+  std::deque<std::string> wrapped;     // the rows of lines laid out on several rows
 };
 
 // A book file laid out into pages without keeping its text: what stays in memory is where
@@ -30,10 +32,16 @@ struct PageRows {
 //   auto rows = std::get<0>(opened)->rowsOf(page);    // that page's text rows
 class BookFile {
  public:
+  // The most bytes a book file is read at once.
+  static constexpr std::size_t kReadSize = std::size_t{1} << 20;
+
   // Reads the file once through, readSize bytes at a time, and lays it out; returns the
-  // reason when it cannot be read. Any read size gives the same book.
+  // reason when it cannot be read. Any read size gives the same book. With a measure of rows,
+  // a line too wide for a row takes as many rows as wrapLine gives it, and each line is held
+  // whole while it is measured; without one, a line is one row, however long.
   static std::variant<std::shared_ptr<BookFile>, std::string> open(
-      const std::string& path, std::size_t readSize = std::size_t{1} << 20);
+      const std::string& path, std::size_t readSize = kReadSize,
+      std::shared_ptr<const RowMeasure> measure = nullptr);
   ~BookFile();
   BookFile(const BookFile&) = delete;
   BookFile& operator=(const BookFile&) = delete;
@@ -48,8 +56,9 @@ class BookFile {
   // Returns the text rows of an opened page (from 0), read from the file; rows past the
   // text rows are empty. Rows the file no longer has read as empty too. A line of more than
   // longestRow bytes gives a row of only its start: longestRow bytes, fewer where UTF-8 would
-  // end inside a character; the rest of it is streamed past, never held. Safe to call from
-  // several threads at once.
+  // end inside a character; the rest of it is streamed past, never held. A book laid out with
+  // a measure of rows reads its lines whole, each row of a wrapped line printed text (see
+  // wrapLine). Safe to call from several threads at once.
   std::shared_ptr<const PageRows> rowsOf(long long page, std::size_t longestRow = kWholeRows) const;
 
   // Tells whether the file has changed since it was laid out: another size or modification
@@ -69,6 +78,7 @@ class BookFile {
 
   BookFile() = default;
   std::shared_ptr<const PageRows> read(long long page) const;
+  std::shared_ptr<const PageRows> readWrapped(long long page) const;
   std::shared_ptr<const PageRows> readCut(long long page, std::size_t longestRow) const;
 
   std::string path_;
@@ -80,6 +90,9 @@ class BookFile {
   std::int64_t modifiedSeconds_ = 0;
   long modifiedNanoseconds_ = 0;
   std::deque<Page> pages_;  // grown in blocks: a book may have millions of pages
+  // With a measure: of each page, the rows of its first line laid on the pages before it.
+  std::shared_ptr<const RowMeasure> measure_;
+  std::deque<std::uint32_t> rowsBefore_;
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
   // again and again. A printing thread and the window's share it, so it is locked.

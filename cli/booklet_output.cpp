@@ -13,6 +13,7 @@
 #include "cli/two_sided_output.h"
 #include "printing/booklet_job.h"
 #include "printing/pdf_file_sink.h"
+#include "printing/row_measure.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
 #include "textfile/stop_request.h"
@@ -108,7 +109,29 @@ bool printWhole(printing::PdfPrinter& printer, const booklet::Book& book,
   return result.done();
 }
 
+// Measures rows on a paper, with the request's gutter, as the sheet printing prints them.
+std::shared_ptr<const booklet::RowMeasure> rowMeasureOn(const CommandLine& request,
+                                                        const printing::PageArea& paper) {
+  const booklet::Binding gutter{request.binding.gutterMm, 0, false};
+  return std::make_shared<printing::PrintedRowMeasure>(
+      printing::sheetGeometry(printing::frameOf(paper), gutter), printing::PrintFont{});
+}
+
 }  // namespace
+
+std::shared_ptr<const booklet::RowMeasure> textRowMeasure(const CommandLine& request,
+                                                          std::ostream& err) {
+  const auto paper = printing::paperNamed(request.paper.empty() ? "A4" : request.paper);
+  if (!paper) {
+    err << "foliora-print: --paper: \"" << request.paper << "\" is not a paper size\n";
+    return nullptr;
+  }
+  if (const auto refusal = printing::bindingRefusal(printing::frameOf(*paper), request.binding)) {
+    err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
+    return nullptr;
+  }
+  return rowMeasureOn(request, *paper);
+}
 
 int runBookletRequest(const CommandLine& request, std::ostream& err) {
   std::optional<printing::PageArea> paper;
@@ -147,6 +170,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
 
   SpooledInput input;
   booklet::Book book;
+  if (request.wrap) book.setRowMeasure(rowMeasureOn(request, paper ? *paper : queue->area()));
   if (!loadRequestedBook(request, input, book, err)) return 1;
   const auto choice = choiceOf(request, reversed, book, err);
   if (!choice) return 1;
