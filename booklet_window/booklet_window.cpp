@@ -36,6 +36,7 @@
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
+#include "printing/row_measure.h"
 #include "printing/sheet_geometry.h"
 #include "printing/test_sheet.h"
 #include "textfile/pdf_target.h"
@@ -210,6 +211,13 @@ void BookletWindow::buildControls() {
       "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
       "stack's order"));
   settings->addRow(QString(), chkMarks);
+  chkWrap = new QCheckBox(QStringLiteral("Wrap long l&ines"), this);
+  chkWrap->setObjectName(QStringLiteral("chkWrap"));
+  chkWrap->setAccessibleName(QStringLiteral("Wrap long lines"));
+  chkWrap->setToolTip(QStringLiteral(
+      "Lay a line too wide for its page out on as many rows as it needs, each further row "
+      "marked ↪, as the chosen paper and gutter print it; the main window follows"));
+  settings->addRow(QString(), chkWrap);
 
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
@@ -309,7 +317,7 @@ void BookletWindow::buildControls() {
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
   QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboTurnOn, chkTurnBacks, cboPaper,
                       spnSheetsPerSignature,
-                      spnGutter,  spnCreep,  chkMarks,    txtSheets,    cmdPrint,
+                      spnGutter,  spnCreep,  chkMarks,    chkWrap,      txtSheets, cmdPrint,
                       cmdTestSheet, cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
                       chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -334,6 +342,8 @@ void BookletWindow::buildControls() {
     connect(field, &QDoubleSpinBox::valueChanged, this, [this] { schedulePreview(); });
   }
   connect(chkMarks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  connect(chkWrap, &QCheckBox::toggled, this, [this] { measureRows(); });
+  connect(spnGutter, &QDoubleSpinBox::valueChanged, this, [this] { measureRows(); });
   // The backs are turned by default exactly when the long edge is asked for.
   connect(cboTurnOn, &QComboBox::currentIndexChanged, this,
           [this](int index) { chkTurnBacks->setChecked(index == 1); });
@@ -441,6 +451,7 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
   describedDuplex_ = facts_.duplex;
   // Why nothing can be printed, in full: the closed printer list shows only its start.
   lblStatus->setText(facts_.error);
+  measureRows();
   schedulePreview();
 }
 
@@ -475,6 +486,26 @@ void BookletWindow::applyOverrides() {
       turnBacks.isValid()) {
     chkTurnBacks->setChecked(turnBacks.toBool());
   }
+}
+
+void BookletWindow::measureRows() {
+  // Rows wrap as the chosen paper prints them; the book is laid out again only when their
+  // column's width changes.
+  std::optional<double> room;
+  std::shared_ptr<const booklet::RowMeasure> measure;
+  if (chkWrap->isChecked()) {
+    const printing::SheetFrame frame = printing::frameOf(pageArea());
+    const booklet::Binding gutter{spnGutter->value(), 0, false};
+    const auto rows = std::make_shared<printing::PrintedRowMeasure>(
+        printing::sheetGeometry(frame, printing::bindingRefusal(frame, gutter) ? booklet::Binding{}
+                                                                              : gutter),
+        printing::PrintFont{});
+    room = rows->room();
+    measure = rows;
+  }
+  if (room == wrapRoom_) return;
+  wrapRoom_ = room;
+  if (wrapChanged_) wrapChanged_(std::move(measure));
 }
 
 printing::PageArea BookletWindow::pageArea() const {
