@@ -519,14 +519,15 @@ TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
   targets.list = {{}, {}, "No print scheduler answers"};
   BookletWindow& shown = booklet();
   control<QComboBox>("cboPaper")->setCurrentText("Letter");
-  const long long cut = window->book().entryCount();
   const auto rows = [&] {
     QString text;
     for (long long i = 0; i < window->book().entryCount(); ++i) {
-      text += QString::fromUtf8(window->book().entry(i).text()) + '\n';
+      const booklet::Entry entry = window->book().entry(i);
+      text += QString::fromUtf8(entry.text()) + '\n';
     }
     return text;
   };
+  const QString cutRows = rows();
 
   control<QCheckBox>("chkWrap")->setChecked(true);
   testsupport::settle(&shown);
@@ -534,8 +535,8 @@ TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
       testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--list", "--wrap", "--paper", "Letter"});
   ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
   EXPECT_EQ(rows(), listed.out);
-  EXPECT_TRUE(QString::fromUtf8(window->book().entry(4).text()).startsWith(u"\u21aa"));
-  EXPECT_GT(window->book().entryCount(), cut);
+  const booklet::Entry continued = window->book().entry(4);
+  EXPECT_TRUE(QString::fromUtf8(continued.text()).startsWith(u"\u21aa"));
 
   const QString pdf = QString::fromStdString((dir.path() / "book.pdf").string());
   const auto made = testsupport::runProcess(
@@ -555,7 +556,7 @@ TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
 
   control<QCheckBox>("chkWrap")->setChecked(false);
   testsupport::settle(&shown);
-  EXPECT_EQ(window->book().entryCount(), cut);
+  EXPECT_EQ(rows(), cutRows) << "each line is one row again";
 }
 
 }  // namespace
