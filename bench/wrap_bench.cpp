@@ -41,6 +41,23 @@ double loadSeconds(booklet::Book& book, const std::string& path) {
   return cpuSeconds() - start;
 }
 
+// Joins every `count` lines of a book into one line, their line ends turned into spaces.
+std::string joinedLines(const std::string& text, int count) {
+  std::string joined;
+  joined.reserve(text.size());
+  int inLine = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0 && ++inLine < count) {
+      joined += ' ';
+      ++at;
+      continue;
+    }
+    if (text[at] == '\n') inLine = 0;
+    joined += text[at];
+  }
+  return joined;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,17 +69,20 @@ int main(int argc, char* argv[]) {
   const struct {
     const char* name;
     bench::BookKind kind;
-  } kinds[] = {{"plain", bench::BookKind::Plain},
-               {"mixed", bench::BookKind::Mixed},
-               {"cjk", bench::BookKind::Cjk}};
+    int joined;  // lines joined into one, so that most of them wrap
+  } kinds[] = {{"plain", bench::BookKind::Plain, 1},
+               {"mixed", bench::BookKind::Mixed, 1},
+               {"cjk", bench::BookKind::Cjk, 1},
+               {"long", bench::BookKind::Plain, 8},
+               {"long-cjk", bench::BookKind::Cjk, 8}};
   std::printf("CPU seconds to lay out a %d-line book, %d rounds taken in turns\n", lines, rounds);
-  std::printf("%-6s %10s %10s %8s %8s %8s %8s %8s\n", "book", "unwrapped", "wrapped", "ratio",
+  std::printf("%-8s %10s %10s %8s %8s %8s %8s %8s\n", "book", "unwrapped", "wrapped", "ratio",
               "least", "most", "pages", "wrapped");
   for (const auto& kind : kinds) {
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                              "/foliora-wrap-bench-" + kind.name + "-" + std::to_string(lines) +
                              ".txt";
-    std::ofstream(path, std::ios::binary) << bench::generateBook(lines, kind.kind);
+    std::ofstream(path, std::ios::binary) << joinedLines(bench::generateBook(lines, kind.kind), kind.joined);
     std::vector<double> plain, wrapped, ratios;
     booklet::Book cut, wraps;
     wraps.setRowMeasure(measure);
@@ -71,7 +91,7 @@ int main(int argc, char* argv[]) {
       wrapped.push_back(loadSeconds(wraps, path));
       ratios.push_back(wrapped.back() / plain.back());
     }
-    std::printf("%-6s %10.4f %10.4f %7.2fx %7.2fx %7.2fx %8lld %8lld\n", kind.name, median(plain),
+    std::printf("%-8s %10.4f %10.4f %7.2fx %7.2fx %7.2fx %8lld %8lld\n", kind.name, median(plain),
                 median(wrapped), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), cut.pageCount(),
                 wraps.pageCount());

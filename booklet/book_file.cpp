@@ -162,7 +162,14 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
           beforeLast = last;
           last = static_cast<unsigned char>(data[endAt - 1]);
         }
-        if (wrapped) lineBytes.append(data + from, endAt - from);
+        // A line within the chunk is measured where it lies; one across chunks is gathered.
+        std::string_view lineSeen;
+        if (wrapped && (endAt == size || !lineBytes.empty())) {
+          lineBytes.append(data + from, endAt - from);
+          lineSeen = lineBytes;
+        } else if (wrapped) {
+          lineSeen = std::string_view(data + from, endAt - from);
+        }
         if (endAt == size) break;  // the line goes on in the next chunk
         at = endAt + 1;
         if (data[endAt] == '\r') {
@@ -172,7 +179,7 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
             crEnded = true;
           }
         }
-        scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last, lineBytes);
+        scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last, lineSeen);
         first = beforeLast = last = -1;
         lineBytes.clear();
         lineStart = offset + at;

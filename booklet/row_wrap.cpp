@@ -1,5 +1,7 @@
 #include "booklet/row_wrap.h"
 
+#include <algorithm>
+
 namespace booklet {
 namespace {
 
@@ -13,26 +15,55 @@ std::string rowText(const PrintedLine& line, std::size_t first, std::size_t last
   return row;
 }
 
-// Returns the end of the row that starts at cluster `first`: the most clusters that fit,
-// found by halving, since a row grows no narrower as it takes more.
-std::size_t rowEnd(const PrintedLine& line, std::size_t first, const RowMeasure& measure) {
+// Returns the end of the row that starts at cluster `first`: the most clusters that fit. A
+// row grows no narrower as it takes more, so the end is found by trying the length of the row
+// before (most rows of a line hold alike), then by doubling and halving; a row is measured,
+// never the rest of a long line.
+std::size_t rowEnd(const PrintedLine& line, std::size_t first, std::size_t guess,
+                   const RowMeasure& measure) {
   const std::size_t count = line.clusters.size();
-  if (measure.fits(rowText(line, first, count))) return count;
+  const auto fitsTo = [&](std::size_t end) { return measure.fits(rowText(line, first, end)); };
   std::size_t fitting = first + 1;  // a row holds one cluster even where it is too wide
-  std::size_t tooWide = count;
+  std::size_t tooWide = count + 1;  // not known yet
+  if (guess > 1) {
+    const std::size_t end = std::min(first + guess, count);
+    if (!fitsTo(end)) {
+      tooWide = end;
+    } else if (end == count) {
+      return count;
+    } else {
+      fitting = end;
+      if (!fitsTo(end + 1)) return end;
+    }
+  }
+  while (tooWide > count) {
+    const std::size_t end = std::min(first + 2 * std::max<std::size_t>(fitting - first, 16), count);
+    if (!fitsTo(end)) {
+      tooWide = end;
+    } else if (end == count) {
+      return count;
+    } else {
+      fitting = end;
+    }
+  }
   while (tooWide - fitting > 1) {
     const std::size_t middle = fitting + (tooWide - fitting) / 2;
-    if (measure.fits(rowText(line, first, middle))) {
+    if (fitsTo(middle)) {
       fitting = middle;
     } else {
       tooWide = middle;
     }
   }
-  // A row that is not all space ends after its last space.
-  for (std::size_t end = fitting; end > first + 1; --end) {
-    if (line.clusters[end - 1].space) return end;
-  }
   return fitting;
+}
+
+// Moves a row's end back to just after its last space, unless the row is all that space.
+std::size_t afterLastSpace(const PrintedLine& line, std::size_t first, std::size_t end) {
+  if (end == line.clusters.size()) return end;
+  for (std::size_t at = end; at > first + 1; --at) {
+    if (line.clusters[at - 1].space) return at;
+  }
+  return end;
 }
 
 }  // namespace
@@ -45,9 +76,12 @@ std::vector<std::string> wrapLine(std::string_view bytes, const RowMeasure& meas
     rows.push_back(line.text);
     return rows;
   }
+  std::size_t guess = 0;
   for (std::size_t first = 0; first < line.clusters.size();) {
-    const std::size_t end = rowEnd(line, first, measure);
+    const std::size_t fitting = rowEnd(line, first, guess, measure);
+    const std::size_t end = afterLastSpace(line, first, fitting);
     rows.push_back(rowText(line, first, end));
+    guess = fitting - first;
     first = end;
   }
   return rows;

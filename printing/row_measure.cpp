@@ -3,8 +3,10 @@
 #include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
+#include "booklet/twips.h"
 #include "printing/pdf_printer.h"
 #include "textfile/entry_text.h"
 
@@ -18,6 +20,8 @@ constexpr double kSlackTwips = 0.01;
 // Lines whose ASCII widths add up within this many twips of the room are measured whole.
 constexpr double kNearTwips = 1;
 
+constexpr double kTwipsPerPoint = booklet::kTwipsPerInch / 72.0;
+
 struct BreakIteratorCloser {
   void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
@@ -27,24 +31,34 @@ struct BreakIteratorCloser {
 PrintedRowMeasure::PrintedRowMeasure(const SheetGeometry& geometry, const PrintFont& font)
     : font_(font),
       room_(std::min(geometry.leftEdge - geometry.leftStart,
-                     geometry.rightEdge - geometry.rightStart)) {
+                     geometry.rightEdge - geometry.rightStart)),
+      typeface_(fonts_.typeface(font.name, true)) {
   for (char c = 0x20; c < 0x7f; ++c) {
     asciiWidths_[std::size_t(c - 0x20)] =
         textWidth(fonts_, QString(QLatin1Char(c)), font_.name, font_.size, true);
   }
+  widestAscii_ = *std::max_element(asciiWidths_.begin(), asciiWidths_.end());
 }
 
 bool PrintedRowMeasure::widthFits(double twips) const { return twips <= room_ - kSlackTwips; }
 
 bool PrintedRowMeasure::fitsInRow(std::string_view bytes) const {
   if (textfile::isPrintableAscii(bytes)) {
+    if (double(bytes.size()) * widestAscii_ < room_ - kNearTwips) return true;
     double width = 0;
     for (const char c : bytes) width += asciiWidths_[std::size_t(c - 0x20)];
     if (width < room_ - kNearTwips) return true;
     if (width > room_ + kNearTwips) return false;
   }
-  const QString text = textfile::withControlPictures(textfile::decodeText(bytes));
   const std::lock_guard hold(lock_);
+  // Most lines of other scripts are plain characters, each its own glyph: their widths come
+  // from the catalog's table without shaping.
+  if (typeface_ >= 0 && textfile::decodePlainUtf8(bytes, units_) &&
+      fonts_.layOutPlain(typeface_, std::u16string_view(units_), font_.size,
+                         std::numeric_limits<double>::max(), plainLine_)) {
+    return widthFits(plainLine_.width * kTwipsPerPoint);
+  }
+  const QString text = textfile::withControlPictures(textfile::decodeText(bytes));
   return widthFits(textWidth(fonts_, text, font_.name, font_.size, true));
 }
 
@@ -52,17 +66,30 @@ void PrintedRowMeasure::read(std::string_view bytes, booklet::PrintedLine& out) 
   // Tabs go to spaces on the whole line, so each keeps the stop it reaches there.
   const QString text =
       textfile::expandTabs(textfile::withControlPictures(textfile::decodeText(bytes)));
-  out.text.clear();
+  out.text = text.toStdString();
   out.clusters.clear();
   const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+  // Where each UTF-16 unit's character ends in the UTF-8 text.
+  std::uint32_t bytes8 = 0;
+  qsizetype unitsDone = 0;
+  const auto endIn8 = [&](qsizetype to) {
+    for (; unitsDone < to; ++unitsDone) {
+      const char16_t unit = units[unitsDone];
+      bytes8 += unit < 0x80 ? 1 : unit < 0x800 ? 2 : QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    return bytes8;
+  };
+  const auto add = [&](qsizetype from, qsizetype to) {
+    out.clusters.push_back({endIn8(to), to - from == 1 && units[from] == u' '});
+  };
+  // In text of ASCII alone, every character is a cluster of its own.
+  if (std::all_of(units, units + text.size(), [](char16_t unit) { return unit < 0x80; })) {
+    for (qsizetype at = 0; at < text.size(); ++at) add(at, at + 1);
+    return;
+  }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UBreakIterator, BreakIteratorCloser> clusters(
       ubrk_open(UBRK_CHARACTER, "", units, int32_t(text.size()), &status));
-  const auto add = [&](qsizetype from, qsizetype to) {
-    const QStringView cluster = QStringView(text).mid(from, to - from);
-    out.text += cluster.toUtf8().toStdString();
-    out.clusters.push_back({std::uint32_t(out.text.size()), cluster == u" "});
-  };
   if (U_FAILURE(status)) {
     // Without Unicode's break rules each character stands alone.
     for (qsizetype at = 0; at < text.size();) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "booklet/row_wrap.h"
@@ -39,6 +40,10 @@ class PrintedRowMeasure : public booklet::RowMeasure {
   // The width of each printable ASCII character alone, in twips, which tells most lines of
   // most books from far apart; a line near the edge is measured as a whole.
   std::array<double, 0x5f> asciiWidths_{};
+  double widestAscii_ = 0;
+  int typeface_;
+  mutable std::u16string units_;                // kept for their buffers
+  mutable FontCatalog::PlainLine plainLine_;
 };
 
 }  // namespace printing
