@@ -252,17 +252,48 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
   return rows;
 }
 
+BookFile::WrappedRows BookFile::keptWrappedLine(std::uint64_t start) const {
+  const std::lock_guard lock(wrappedLock_);
+  for (const auto& [lineStart, rows] : wrappedLines_) {
+    if (lineStart == start) return rows;
+  }
+  return nullptr;
+}
+
+BookFile::WrappedRows BookFile::wrappedLine(std::uint64_t start, std::string_view line) const {
+  if (auto kept = keptWrappedLine(start)) return kept;
+  auto rows = std::make_shared<const std::vector<std::string>>(wrapLine(line, *measure_));
+  if (rows->size() >= static_cast<std::size_t>(kTextRows)) {
+    const std::lock_guard lock(wrappedLock_);
+    if (wrappedLines_.size() == kWrappedLinesKept) wrappedLines_.pop_front();
+    wrappedLines_.emplace_back(start, rows);
+  }
+  return rows;
+}
+
 std::shared_ptr<const PageRows> BookFile::readWrapped(long long page) const {
   auto rows = std::make_shared<PageRows>();
   const Page& where = pages_[static_cast<std::size_t>(page)];
   if (where.start == where.end) return rows;
+  const auto full = [&] { return rows->rows.size() == static_cast<std::size_t>(kTextRows); };
+  const auto take = [&](const std::vector<std::string>& wrapped, std::size_t from) {
+    for (std::size_t row = from; row < wrapped.size() && !full(); ++row) {
+      rows->rows.push_back(rows->wrapped.emplace_back(wrapped[row]));
+    }
+  };
+  std::size_t skipped = rowsBefore_[static_cast<std::size_t>(page)];
+  // A page that a long line fills takes its rows from that line's, without reading it again.
+  if (const auto kept = skipped > 0 ? keptWrappedLine(where.start) : nullptr;
+      kept && kept->size() >= skipped + static_cast<std::size_t>(kTextRows)) {
+    take(*kept, skipped);
+    rows->parts.assign(rows->rows.size(), LinePart::Whole);
+    return rows;
+  }
   rows->bytes.resize(where.end - where.start);
   rows->bytes.resize(static_cast<std::size_t>(
       std::max<ssize_t>(0, readAt(fd_, rows->bytes.data(), rows->bytes.size(), where.start))));
   LineReader reader(rows->bytes);
   bool firstOfFile = where.start == 0;
-  std::size_t skipped = rowsBefore_[static_cast<std::size_t>(page)];
-  const auto full = [&] { return rows->rows.size() == static_cast<std::size_t>(kTextRows); };
   while (reader.hasMore() && !full()) {
     const std::string_view line = reader.next();
     const bool text = firstOfFile || !isComment(line);
@@ -272,14 +303,9 @@ std::shared_ptr<const PageRows> BookFile::readWrapped(long long page) const {
       rows->rows.push_back(line);
       continue;
     }
-    for (std::string& row : wrapLine(line, *measure_)) {
-      if (full()) break;
-      if (skipped > 0) {
-        --skipped;
-        continue;
-      }
-      rows->rows.push_back(rows->wrapped.emplace_back(std::move(row)));
-    }
+    const std::uint64_t lineStart = where.start + std::uint64_t(line.data() - rows->bytes.data());
+    take(*wrappedLine(lineStart, line), skipped);
+    skipped = 0;
   }
   rows->parts.assign(rows->rows.size(), LinePart::Whole);
   return rows;

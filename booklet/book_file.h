@@ -79,6 +79,9 @@ class BookFile {
   BookFile() = default;
   std::shared_ptr<const PageRows> read(long long page) const;
   std::shared_ptr<const PageRows> readWrapped(long long page) const;
+  using WrappedRows = std::shared_ptr<const std::vector<std::string>>;
+  WrappedRows keptWrappedLine(std::uint64_t start) const;
+  WrappedRows wrappedLine(std::uint64_t start, std::string_view line) const;
   std::shared_ptr<const PageRows> readCut(long long page, std::size_t longestRow) const;
 
   std::string path_;
@@ -93,6 +96,12 @@ class BookFile {
   // With a measure: of each page, the rows of its first line laid on the pages before it.
   std::shared_ptr<const RowMeasure> measure_;
   std::deque<std::uint32_t> rowsBefore_;
+  // The rows of the lines wrapped last that fill a page or more, by where each line starts:
+  // the pages of a line far longer than a page, read one after another or from both ends of
+  // a booklet, read and measure it once.
+  static constexpr std::size_t kWrappedLinesKept = 2;
+  mutable std::mutex wrappedLock_;
+  mutable std::deque<std::pair<std::uint64_t, WrappedRows>> wrappedLines_;
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
   // again and again. A printing thread and the window's share it, so it is locked.
