@@ -45,7 +45,8 @@ std::size_t wholeCharacters(std::string_view start) {
 }  // namespace
 
 // Follows the loading steps over the file's lines as they stream past, keeping of each line
-// only where it lies and the three bytes that tell a comment and a page break.
+// only where it lies and the three bytes that tell a comment and a page break; where long
+// lines wrap, each text line is measured as it passes for the rows it takes.
 class BookFile::Scanner {
  public:
   explicit Scanner(BookFile& book) : book_(book) {

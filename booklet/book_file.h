@@ -25,7 +25,9 @@ struct PageRows {
 };
 
 // A book file laid out into pages without keeping its text: what stays in memory is where
-// each page's text rows lie in the file (eight bytes a page) and the few pages read last.
+// each page's text rows lie in the file (eight bytes a page, twelve where long lines wrap),
+// the few pages read last and, where long lines wrap, the rows of the last two lines that
+// filled a page or more.
 // The file stays open, so a book renamed or deleted meanwhile still reads as it was laid out.
 //
 //   auto opened = BookFile::open(path);               // the file, or why it cannot be read
