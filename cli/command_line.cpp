@@ -139,11 +139,11 @@ which is kept aside in a temporary file (with the same limit) first.
   --wrap     Lay a line too wide for its page out on as many rows as it
              needs, in every mode: each row ends after the last space that
              fits, else after the last character (with its marks) that fits,
-             and each row that carries a line on begins with "↪". Rows are
-             measured as they print, in the fonts installed, on the paper and
-             gutter given (--paper and --gutter go with --list and --page too),
-             so the page count depends on the fonts. Without it a line is one
-             row, cut at its column's edge.
+             and each row that carries a line on begins with a hooked arrow
+             (U+21AA). Rows are measured as they print, in the fonts installed,
+             on the paper and gutter given (--paper and --gutter go with --list
+             and --page too, A4 by default), so the page count depends on the
+             fonts. Without it a line is one row, cut at its column's edge.
   --help     Show this text.
   --version  Show the program's name and version.
 
