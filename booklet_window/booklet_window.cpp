@@ -716,7 +716,7 @@ void BookletWindow::setBusy(bool busy) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
                                        cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
-                                       chkMarks, txtSheets, cmdSavePdf, cmdClose}) {
+                                       chkMarks, chkWrap, txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
   cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);
