@@ -113,5 +113,34 @@ TEST(WrappedBook, ALongLineRunsOnOntoTheNextPageInAnyReadSize) {
   EXPECT_EQ(book.entry(4), "after");
 }
 
+// Lines gathered across reads of a few bytes, their ends CR LF, CR or LF split between two
+// reads, wrap into the rows one read of the whole file gives.
+TEST(WrappedBook, AnyReadSizeGivesTheSameRows) {
+  testsupport::TempDir dir;
+  std::string text = "first line, long enough to wrap twice over\r\n";
+  for (int i = 0; i < 30; ++i) {
+    text += "# a comment\r" + std::string(std::size_t(i % 7) * 5, 'a') + " tail " +
+            std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+  }
+  text += "#NP\r\nlast line without an end, wrapped as well";
+  const std::string path = dir.write("book.txt", text);
+  const auto pagesOf = [&](std::size_t readSize) {
+    std::vector<std::vector<std::string>> pages;
+    auto opened = BookFile::open(path, readSize, std::make_shared<CharacterMeasure>(12));
+    EXPECT_EQ(opened.index(), 0u);
+    if (opened.index() != 0) return pages;
+    const auto& file = *std::get<0>(opened);
+    for (long long page = 0; page < file.openPages(); ++page) {
+      const auto rows = file.rowsOf(page);
+      pages.emplace_back(rows->rows.begin(), rows->rows.end());
+    }
+    return pages;
+  };
+  const auto whole = pagesOf(BookFile::kReadSize);
+  ASSERT_GT(whole.size(), 1u);
+  ASSERT_EQ(whole[0][1], kMark + "long ") << "the first line wraps";
+  for (const std::size_t readSize : {1, 2, 3, 5, 13}) EXPECT_EQ(pagesOf(readSize), whole) << readSize;
+}
+
 }  // namespace
 }  // namespace booklet
