@@ -82,7 +82,8 @@ int main(int argc, char* argv[]) {
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                              "/foliora-wrap-bench-" + kind.name + "-" + std::to_string(lines) +
                              ".txt";
-    std::ofstream(path, std::ios::binary) << joinedLines(bench::generateBook(lines, kind.kind), kind.joined);
+    std::ofstream(path, std::ios::binary)
+        << joinedLines(bench::generateBook(lines, kind.kind), kind.joined);
     std::vector<double> plain, wrapped, ratios;
     booklet::Book cut, wraps;
     wraps.setRowMeasure(measure);

@@ -100,7 +100,9 @@ class Book {
   // How rows are measured when long lines wrap; none, the start value, keeps each line one
   // row, cut at its column's edge. Takes effect when the book is laid out next.
   const std::shared_ptr<const RowMeasure>& rowMeasure() const { return rowMeasure_; }
-  void setRowMeasure(std::shared_ptr<const RowMeasure> measure) { rowMeasure_ = std::move(measure); }
+  void setRowMeasure(std::shared_ptr<const RowMeasure> measure) {
+    rowMeasure_ = std::move(measure);
+  }
 
   // How many sheets fold together as one signature; 0, the start value, makes the whole
   // book one booklet. PagesShow pairs pages by it (booklet/signatures.h). A value outside

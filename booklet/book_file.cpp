@@ -56,8 +56,8 @@ class BookFile::Scanner {
 
   // Takes the line that lies at start … end of the file, its line end reaching to next, and
   // whose bytes are `bytes` where the book is wrapped.
-  void line(std::uint64_t start, std::uint64_t end, std::uint64_t next, int first,
-            int beforeLast, int last, std::string_view bytes) {
+  void line(std::uint64_t start, std::uint64_t end, std::uint64_t next, int first, int beforeLast,
+            int last, std::string_view bytes) {
     if (breakPending_) {
       // The page break fills its page only when more text follows; its page closes.
       breakPending_ = false;
@@ -224,7 +224,7 @@ std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t lon
   }
   // Read unlocked, so one thread's read does not hold up another's cached page; two threads
   // that read the same page meanwhile get equal rows.
-  auto rows = measure_                  ? readWrapped(page)
+  auto rows = measure_                   ? readWrapped(page)
               : longestRow == kWholeRows ? read(page)
                                          : readCut(page, longestRow);
   const std::lock_guard lock(cacheLock_);

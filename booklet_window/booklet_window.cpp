@@ -494,12 +494,7 @@ void BookletWindow::measureRows() {
   std::optional<double> room;
   std::shared_ptr<const booklet::RowMeasure> measure;
   if (chkWrap->isChecked()) {
-    const printing::SheetFrame frame = printing::frameOf(pageArea());
-    const booklet::Binding gutter{spnGutter->value(), 0, false};
-    const auto rows = std::make_shared<printing::PrintedRowMeasure>(
-        printing::sheetGeometry(frame, printing::bindingRefusal(frame, gutter) ? booklet::Binding{}
-                                                                              : gutter),
-        printing::PrintFont{});
+    const auto rows = printing::rowMeasureOn(pageArea(), spnGutter->value());
     room = rows->room();
     measure = rows;
   }

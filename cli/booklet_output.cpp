@@ -109,14 +109,6 @@ bool printWhole(printing::PdfPrinter& printer, const booklet::Book& book,
   return result.done();
 }
 
-// Measures rows on a paper, with the request's gutter, as the sheet printing prints them.
-std::shared_ptr<const booklet::RowMeasure> rowMeasureOn(const CommandLine& request,
-                                                        const printing::PageArea& paper) {
-  const booklet::Binding gutter{request.binding.gutterMm, 0, false};
-  return std::make_shared<printing::PrintedRowMeasure>(
-      printing::sheetGeometry(printing::frameOf(paper), gutter), printing::PrintFont{});
-}
-
 }  // namespace
 
 std::shared_ptr<const booklet::RowMeasure> textRowMeasure(const CommandLine& request,
@@ -130,7 +122,7 @@ std::shared_ptr<const booklet::RowMeasure> textRowMeasure(const CommandLine& req
     err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
     return nullptr;
   }
-  return rowMeasureOn(request, *paper);
+  return printing::rowMeasureOn(*paper, request.binding.gutterMm);
 }
 
 int runBookletRequest(const CommandLine& request, std::ostream& err) {
@@ -170,7 +162,10 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
 
   SpooledInput input;
   booklet::Book book;
-  if (request.wrap) book.setRowMeasure(rowMeasureOn(request, paper ? *paper : queue->area()));
+  if (request.wrap) {
+    book.setRowMeasure(
+        printing::rowMeasureOn(paper ? *paper : queue->area(), request.binding.gutterMm));
+  }
   if (!loadRequestedBook(request, input, book, err)) return 1;
   const auto choice = choiceOf(request, reversed, book, err);
   if (!choice) return 1;

@@ -111,4 +111,12 @@ bool PrintedRowMeasure::fits(std::string_view printed) const {
   return widthFits(textWidth(fonts_, text, font_.name, font_.size, true));
 }
 
+std::shared_ptr<PrintedRowMeasure> rowMeasureOn(const PageArea& paper, double gutterMm,
+                                                const PrintFont& font) {
+  const SheetFrame frame = frameOf(paper);
+  const booklet::Binding gutter{gutterMm, 0, false};
+  return std::make_shared<PrintedRowMeasure>(
+      sheetGeometry(frame, bindingRefusal(frame, gutter) ? booklet::Binding{} : gutter), font);
+}
+
 }  // namespace printing

@@ -9,6 +9,7 @@
 
 #include "booklet/row_wrap.h"
 #include "printing/font_catalog.h"
+#include "printing/page_area.h"
 #include "printing/sheet_geometry.h"
 #include "printing/sheet_printing.h"
 
@@ -18,7 +19,7 @@ namespace printing {
 // fits when it prints within the column of either page of a sheet side, so it fits wherever
 // its page falls. Holds a font catalog of its own, which one thread at a time uses.
 //
-//   book.setRowMeasure(std::make_shared<PrintedRowMeasure>(sheetGeometry(frame), font));
+//   book.setRowMeasure(rowMeasureOn(*paperNamed("A4"), gutterMm));
 class PrintedRowMeasure : public booklet::RowMeasure {
  public:
   PrintedRowMeasure(const SheetGeometry& geometry, const PrintFont& font);
@@ -42,8 +43,13 @@ class PrintedRowMeasure : public booklet::RowMeasure {
   std::array<double, 0x5f> asciiWidths_{};
   double widestAscii_ = 0;
   int typeface_;
-  mutable std::u16string units_;                // kept for their buffers
+  mutable std::u16string units_;  // kept for their buffers
   mutable FontCatalog::PlainLine plainLine_;
 };
+
+// Returns the measure of rows on a paper with a gutter, as the sheet printing prints them
+// there; a gutter the paper has no room for (see bindingRefusal) is left out.
+std::shared_ptr<PrintedRowMeasure> rowMeasureOn(const PageArea& paper, double gutterMm,
+                                                const PrintFont& font = {});
 
 }  // namespace printing

@@ -52,16 +52,21 @@ TEST(WrapLine, BreaksAfterTheLastSpaceThatFitsElseBetweenClusters) {
   } cases[] = {
       {"a line that fills its row exactly", "abcdefghij", {"abcdefghij"}},
       {"one character too wide", "abcdefghijk", {"abcdefghij", kMark + "k"}},
-      {"the break follows the last space that fits", "aaaa bbbb cccc",
+      {"the break follows the last space that fits",
+       "aaaa bbbb cccc",
        {"aaaa bbbb ", kMark + "cccc"}},
-      {"the space stays at the row's end where it fills the row", "aaaaaaaaa bb",
+      {"the space stays at the row's end where it fills the row",
+       "aaaaaaaaa bb",
        {"aaaaaaaaa ", kMark + "bb"}},
       {"a space past the room does not count", "aaaaaaaaaa bb", {"aaaaaaaaaa", kMark + " bb"}},
-      {"a row is not cut after a space it begins with", " abcdefghijk",
+      {"a row is not cut after a space it begins with",
+       " abcdefghijk",
        {" abcdefghi", kMark + "jk"}},
-      {"the mark takes a continuation row's room", std::string(25, 'x'),
+      {"the mark takes a continuation row's room",
+       std::string(25, 'x'),
        {std::string(10, 'x'), kMark + std::string(9, 'x'), kMark + std::string(6, 'x')}},
-      {"a character of several bytes stays whole", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+      {"a character of several bytes stays whole",
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", kMark + "\u00e9"}},
       {"an empty line is one empty row", "", {""}},
   };
@@ -139,7 +144,8 @@ TEST(WrappedBook, AnyReadSizeGivesTheSameRows) {
   const auto whole = pagesOf(BookFile::kReadSize);
   ASSERT_GT(whole.size(), 1u);
   ASSERT_EQ(whole[0][1], kMark + "long ") << "the first line wraps";
-  for (const std::size_t readSize : {1, 2, 3, 5, 13}) EXPECT_EQ(pagesOf(readSize), whole) << readSize;
+  for (const std::size_t readSize : {1, 2, 3, 5, 13})
+    EXPECT_EQ(pagesOf(readSize), whole) << readSize;
 }
 
 }  // namespace

@@ -539,8 +539,8 @@ TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
   EXPECT_TRUE(QString::fromUtf8(continued.text()).startsWith(u"\u21aa"));
 
   const QString pdf = QString::fromStdString((dir.path() / "book.pdf").string());
-  const auto made = testsupport::runProcess(
-      FOLIORA_PRINT_PATH, {book, "--pdf", pdf, "--paper", "Letter", "--wrap"});
+  const auto made = testsupport::runProcess(FOLIORA_PRINT_PATH,
+                                            {book, "--pdf", pdf, "--paper", "Letter", "--wrap"});
   ASSERT_EQ(made.status, 0) << made.err.toStdString();
   EXPECT_EQ(made.err, "") << "no line is cut";
   constexpr int kDpi = 100;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include "tests/support/temp_dir.h"
 
@@ -42,8 +42,8 @@ class Wrap : public testing::Test {
   // Runs a command in the test folder; returns its standard output, and its standard error
   // in err.
   std::string run(const std::string& command, std::string* err = nullptr, int* status = nullptr) {
-    const std::string full = "cd '" + dir_.path().string() + "' && " + command +
-                             " >out.txt 2>err.txt";
+    const std::string full =
+        "cd '" + dir_.path().string() + "' && " + command + " >out.txt 2>err.txt";
     const int raw = std::system(full.c_str());
     if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (err) *err = read("err.txt");
