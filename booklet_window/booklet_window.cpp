@@ -153,7 +153,7 @@ void BookletWindow::buildControls() {
   cboTwoSided->setObjectName(QStringLiteral("cboTwoSided"));
   cboTwoSided->addItem(QStringLiteral("Automatic"));
   cboTwoSided->addItem(QStringLiteral("Manual: fronts, then backs"));
-  addSetting("T&wo-sided:", cboTwoSided);
+  addSetting("Two-si&ded:", cboTwoSided);
 
   // A booklet's backs are turned on the short edge; a printer that turns on the long one
   // prints them the right way up when the document turns each back first.
@@ -205,13 +205,13 @@ void BookletWindow::buildControls() {
       "How far the innermost sheet of each signature moves toward the fold, the sheets between "
       "in proportion");
   addSetting("C&reep:", spnCreep);
-  chkMarks = new QCheckBox(QStringLiteral("Fol&d and collating marks"), this);
+  chkMarks = new QCheckBox(QStringLiteral("Fold and collating &marks"), this);
   chkMarks->setObjectName(QStringLiteral("chkMarks"));
   chkMarks->setToolTip(QStringLiteral(
       "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
       "stack's order"));
   settings->addRow(QString(), chkMarks);
-  chkWrap = new QCheckBox(QStringLiteral("Wrap long l&ines"), this);
+  chkWrap = new QCheckBox(QStringLiteral("&Wrap long lines"), this);
   chkWrap->setObjectName(QStringLiteral("chkWrap"));
   chkWrap->setAccessibleName(QStringLiteral("Wrap long lines"));
   chkWrap->setToolTip(QStringLiteral(

@@ -77,12 +77,12 @@ shoot_booklet_window() {
 }
 
 # The booklet window's preview of a book whose paragraphs are one line each, with
-# "Wrap long lines" checked (Alt+I).
+# "Wrap long lines" checked (Alt+W).
 shoot_wrapped_booklet() {
   load /tmp/Booklets/wrapped-book.txt
   menu 2  # Print Booklet…
   window_of '^Print Booklet$' >/dev/null
-  xdotool key alt+i
+  xdotool key alt+w
   # As large as the screen, so that the wrapped rows can be read.
   xdotool windowsize --sync "$(window_of '^Print Booklet$')" 1560 960
   shoot '^Print Booklet$' booklet-window-wrap.png
