@@ -84,6 +84,9 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
           setSheetsPerSignature(sheets);
           FolioraBooklet_.window().bookChanged();
         });
+        window->setWrapChanged([this](std::shared_ptr<const booklet::RowMeasure> measure) {
+          setRowMeasure(std::move(measure));
+        });
         // A book changed while it was printed is laid out again once the job has let go.
         connect(window, &BookletWindow::jobEnded, this, [this] { bookFileChanged(); });
         return window;
@@ -331,6 +334,11 @@ void FolioraSetup::PagesShow() {
 void FolioraSetup::setSheetsPerSignature(int sheets) {
   book_.setSheetsPerSignature(sheets);
   if (!book_.bookFilePath().empty()) PagesShow();
+}
+
+void FolioraSetup::setRowMeasure(std::shared_ptr<const booklet::RowMeasure> measure) {
+  book_.setRowMeasure(std::move(measure));
+  if (!book_.bookFilePath().empty() && LoadFile()) PagesShow();
 }
 
 void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {

@@ -64,6 +64,8 @@ class FolioraSetup : public QMainWindow {
   // Sets how many sheets fold together as one signature (0: the whole book is one
   // booklet); a loaded book's sheet side view shows the new pairing at once.
   void setSheetsPerSignature(int sheets);
+  // Lays the book out again with its long lines wrapped by the measure, or cut without one.
+  void setRowMeasure(std::shared_ptr<const booklet::RowMeasure> measure);
 
   // The folder the program was started in, recorded on activation.
   const QString& startDirectory() const { return txtThisPath_; }

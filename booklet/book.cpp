@@ -19,7 +19,7 @@ std::optional<LoadFailure> Book::LoadFile() {
 }
 
 std::optional<LoadFailure> Book::loadBook(const std::string& path) {
-  auto opened = BookFile::open(path);
+  auto opened = BookFile::open(path, BookFile::kReadSize, rowMeasure_);
   if (auto* reason = std::get_if<std::string>(&opened)) return LoadFailure{path, *reason};
   layout_ = layOut(std::get<std::shared_ptr<BookFile>>(std::move(opened)));
   bookFilePath_ = path;

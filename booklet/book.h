@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "booklet/entry.h"
+#include "booklet/row_wrap.h"
 
 namespace booklet {
 
@@ -96,6 +97,13 @@ class Book {
   // Tells whether the book file has changed since it was laid out (never before a load).
   bool changedOnDisk() const;
 
+  // How rows are measured when long lines wrap; none, the start value, keeps each line one
+  // row, cut at its column's edge. Takes effect when the book is laid out next.
+  const std::shared_ptr<const RowMeasure>& rowMeasure() const { return rowMeasure_; }
+  void setRowMeasure(std::shared_ptr<const RowMeasure> measure) {
+    rowMeasure_ = std::move(measure);
+  }
+
   // How many sheets fold together as one signature; 0, the start value, makes the whole
   // book one booklet. PagesShow pairs pages by it (booklet/signatures.h). A value outside
   // 0 … kMaxSheetsPerSignature is taken as the nearest one inside.
@@ -123,6 +131,7 @@ class Book {
   std::array<PageList, 2> pageLists_;
   bool pagesShown_ = false;
   int sheetsPerSignature_ = 0;
+  std::shared_ptr<const RowMeasure> rowMeasure_;
 };
 
 }  // namespace booklet

@@ -45,14 +45,19 @@ std::size_t wholeCharacters(std::string_view start) {
 }  // namespace
 
 // Follows the loading steps over the file's lines as they stream past, keeping of each line
-// only where it lies and the three bytes that tell a comment and a page break.
+// only where it lies and the three bytes that tell a comment and a page break; where long
+// lines wrap, each text line is measured as it passes for the rows it takes.
 class BookFile::Scanner {
  public:
-  explicit Scanner(BookFile& book) : book_(book) { book_.pages_.emplace_back(); }
+  explicit Scanner(BookFile& book) : book_(book) {
+    book_.pages_.emplace_back();
+    if (book_.measure_) book_.rowsBefore_.emplace_back();
+  }
 
-  // Takes the line that lies at start … end of the file, its line end reaching to next.
-  void line(std::uint64_t start, std::uint64_t end, std::uint64_t next, int first,
-            int beforeLast, int last) {
+  // Takes the line that lies at start … end of the file, its line end reaching to next, and
+  // whose bytes are `bytes` where the book is wrapped.
+  void line(std::uint64_t start, std::uint64_t end, std::uint64_t next, int first, int beforeLast,
+            int last, std::string_view bytes) {
     if (breakPending_) {
       // The page break fills its page only when more text follows; its page closes.
       breakPending_ = false;
@@ -61,12 +66,11 @@ class BookFile::Scanner {
     if (firstLine_) {
       // The first line is text whatever it holds.
       firstLine_ = false;
-      addRow(start, next);
+      addLine(start, next, bytes);
       return;
     }
     if (first != '#') {
-      addRow(start, next);
-      if (rowsOnPage_ == kTextRows) closePage();
+      addLine(start, next, bytes);
       return;
     }
     const bool pageBreak = end - start >= 2 && (beforeLast == 'N' || beforeLast == 'n') &&
@@ -81,15 +85,25 @@ class BookFile::Scanner {
   }
 
  private:
-  void addRow(std::uint64_t start, std::uint64_t next) {
-    Page& page = book_.pages_.back();
-    if (page.start == page.end) page.start = static_cast<std::uint32_t>(start);
-    page.end = static_cast<std::uint32_t>(next);
-    ++rowsOnPage_;
+  // A line of several rows may run on over pages; each page it goes on to counts the rows
+  // of it laid on the pages before.
+  void addLine(std::uint64_t start, std::uint64_t next, std::string_view bytes) {
+    const std::size_t rows = book_.measure_ ? rowsOfLine(bytes, *book_.measure_) : 1;
+    for (std::size_t row = 0; row < rows; ++row) {
+      Page& page = book_.pages_.back();
+      if (page.start == page.end) {
+        page.start = static_cast<std::uint32_t>(start);
+        if (book_.measure_) book_.rowsBefore_.back() = static_cast<std::uint32_t>(row);
+      }
+      page.end = static_cast<std::uint32_t>(next);
+      ++rowsOnPage_;
+      if (rowsOnPage_ == kTextRows) closePage();
+    }
   }
 
   void closePage() {
     book_.pages_.emplace_back();
+    if (book_.measure_) book_.rowsBefore_.emplace_back();
     rowsOnPage_ = 0;
   }
 
@@ -99,8 +113,8 @@ class BookFile::Scanner {
   int rowsOnPage_ = 0;
 };
 
-std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::string& path,
-                                                                   std::size_t readSize) {
+std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
+    const std::string& path, std::size_t readSize, std::shared_ptr<const RowMeasure> measure) {
   struct stat node {};
   int fd = -1;
   if (auto reason = openRegularFile(path, kFileSizeLimit, fd, node)) return *reason;
@@ -110,8 +124,11 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
   book->path_ = path;
   book->device_ = node.st_dev;
   book->inode_ = node.st_ino;
+  book->measure_ = std::move(measure);
   try {
     Scanner scanner(*book);
+    const bool wrapped = book->measure_ != nullptr;
+    std::string lineBytes;  // of the line being read, where the book is wrapped
     std::string chunk(book->readSize_, '\0');
     std::uint64_t offset = 0;     // of the chunk in the file
     std::uint64_t lineStart = 0;  // of the line being read
@@ -146,6 +163,14 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
           beforeLast = last;
           last = static_cast<unsigned char>(data[endAt - 1]);
         }
+        // A line within the chunk is measured where it lies; one across chunks is gathered.
+        std::string_view lineSeen;
+        if (wrapped && (endAt == size || !lineBytes.empty())) {
+          lineBytes.append(data + from, endAt - from);
+          lineSeen = lineBytes;
+        } else if (wrapped) {
+          lineSeen = std::string_view(data + from, endAt - from);
+        }
         if (endAt == size) break;  // the line goes on in the next chunk
         at = endAt + 1;
         if (data[endAt] == '\r') {
@@ -155,15 +180,16 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(const std::s
             crEnded = true;
           }
         }
-        scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last);
+        scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last, lineSeen);
         first = beforeLast = last = -1;
+        lineBytes.clear();
         lineStart = offset + at;
       }
       offset += size;
     }
     // A last line without a line end still counts; an empty file is one empty line.
     if (lineStart < offset || offset == 0) {
-      scanner.line(lineStart, offset, offset, first, beforeLast, last);
+      scanner.line(lineStart, offset, offset, first, beforeLast, last, lineBytes);
     }
     scanner.finish();
     book->size_ = offset;
@@ -188,7 +214,8 @@ std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t lon
   // A page of no more bytes than a row may hold has no line to cut: it reads, and is kept, whole.
   if (page < 0 || page >= openPages()) return std::make_shared<PageRows>();
   const Page& where = pages_[static_cast<std::size_t>(page)];
-  if (where.end - where.start <= longestRow) longestRow = kWholeRows;
+  // Wrapped rows are no wider than their column: each is read whole.
+  if (where.end - where.start <= longestRow || measure_) longestRow = kWholeRows;
   {
     const std::lock_guard lock(cacheLock_);
     for (const CachedPage& cached : cache_) {
@@ -197,7 +224,9 @@ std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t lon
   }
   // Read unlocked, so one thread's read does not hold up another's cached page; two threads
   // that read the same page meanwhile get equal rows.
-  auto rows = longestRow == kWholeRows ? read(page) : readCut(page, longestRow);
+  auto rows = measure_                   ? readWrapped(page)
+              : longestRow == kWholeRows ? read(page)
+                                         : readCut(page, longestRow);
   const std::lock_guard lock(cacheLock_);
   if (cache_.size() == kCachedPages) cache_.erase(cache_.begin());
   cache_.push_back({page, longestRow, rows});
@@ -219,6 +248,65 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
     const std::string_view line = reader.next();
     if (firstOfFile || !isComment(line)) rows->rows.push_back(line);
     firstOfFile = false;
+  }
+  rows->parts.assign(rows->rows.size(), LinePart::Whole);
+  return rows;
+}
+
+BookFile::WrappedRows BookFile::keptWrappedLine(std::uint64_t start) const {
+  const std::lock_guard lock(wrappedLock_);
+  for (const auto& [lineStart, rows] : wrappedLines_) {
+    if (lineStart == start) return rows;
+  }
+  return nullptr;
+}
+
+BookFile::WrappedRows BookFile::wrappedLine(std::uint64_t start, std::string_view line) const {
+  if (auto kept = keptWrappedLine(start)) return kept;
+  auto rows = std::make_shared<const std::vector<std::string>>(wrapLine(line, *measure_));
+  if (rows->size() >= static_cast<std::size_t>(kTextRows)) {
+    const std::lock_guard lock(wrappedLock_);
+    if (wrappedLines_.size() == kWrappedLinesKept) wrappedLines_.pop_front();
+    wrappedLines_.emplace_back(start, rows);
+  }
+  return rows;
+}
+
+std::shared_ptr<const PageRows> BookFile::readWrapped(long long page) const {
+  auto rows = std::make_shared<PageRows>();
+  const Page& where = pages_[static_cast<std::size_t>(page)];
+  if (where.start == where.end) return rows;
+  const auto full = [&] { return rows->rows.size() == static_cast<std::size_t>(kTextRows); };
+  const auto take = [&](const std::vector<std::string>& wrapped, std::size_t from) {
+    for (std::size_t row = from; row < wrapped.size() && !full(); ++row) {
+      rows->rows.push_back(rows->wrapped.emplace_back(wrapped[row]));
+    }
+  };
+  std::size_t skipped = rowsBefore_[static_cast<std::size_t>(page)];
+  // A page that a long line fills takes its rows from that line's, without reading it again.
+  if (const auto kept = skipped > 0 ? keptWrappedLine(where.start) : nullptr;
+      kept && kept->size() >= skipped + static_cast<std::size_t>(kTextRows)) {
+    take(*kept, skipped);
+    rows->parts.assign(rows->rows.size(), LinePart::Whole);
+    return rows;
+  }
+  rows->bytes.resize(where.end - where.start);
+  rows->bytes.resize(static_cast<std::size_t>(
+      std::max<ssize_t>(0, readAt(fd_, rows->bytes.data(), rows->bytes.size(), where.start))));
+  LineReader reader(rows->bytes);
+  bool firstOfFile = where.start == 0;
+  while (reader.hasMore() && !full()) {
+    const std::string_view line = reader.next();
+    const bool text = firstOfFile || !isComment(line);
+    firstOfFile = false;
+    if (!text) continue;
+    if (skipped == 0 && measure_->fitsInRow(line)) {
+      rows->rows.push_back(line);
+      continue;
+    }
+    const std::uint64_t lineStart = where.start + std::uint64_t(line.data() - rows->bytes.data());
+    take(*wrappedLine(lineStart, line), skipped);
+    skipped = 0;
   }
   rows->parts.assign(rows->rows.size(), LinePart::Whole);
   return rows;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "booklet/entry.h"
+#include "booklet/row_wrap.h"
 
 namespace booklet {
 
@@ -20,20 +21,29 @@ struct PageRows {
   std::string bytes;
   std::vector<std::string_view> rows;  // into bytes
   std::vector<LinePart> parts;         // of each row's line, beside rows
+  std::deque<std::string> wrapped;     // the rows of lines laid out on several rows
 };
 
 // A book file laid out into pages without keeping its text: what stays in memory is where
-// each page's text rows lie in the file (eight bytes a page) and the few pages read last.
+// each page's text rows lie in the file (eight bytes a page, twelve where long lines wrap),
+// the few pages read last and, where long lines wrap, the rows of the last two lines that
+// filled a page or more.
 // The file stays open, so a book renamed or deleted meanwhile still reads as it was laid out.
 //
 //   auto opened = BookFile::open(path);               // the file, or why it cannot be read
 //   auto rows = std::get<0>(opened)->rowsOf(page);    // that page's text rows
 class BookFile {
  public:
+  // The most bytes a book file is read at once.
+  static constexpr std::size_t kReadSize = std::size_t{1} << 20;
+
   // Reads the file once through, readSize bytes at a time, and lays it out; returns the
-  // reason when it cannot be read. Any read size gives the same book.
+  // reason when it cannot be read. Any read size gives the same book. With a measure of rows,
+  // a line too wide for a row takes as many rows as wrapLine gives it, and each line is held
+  // whole while it is measured; without one, a line is one row, however long.
   static std::variant<std::shared_ptr<BookFile>, std::string> open(
-      const std::string& path, std::size_t readSize = std::size_t{1} << 20);
+      const std::string& path, std::size_t readSize = kReadSize,
+      std::shared_ptr<const RowMeasure> measure = nullptr);
   ~BookFile();
   BookFile(const BookFile&) = delete;
   BookFile& operator=(const BookFile&) = delete;
@@ -48,8 +58,9 @@ class BookFile {
   // Returns the text rows of an opened page (from 0), read from the file; rows past the
   // text rows are empty. Rows the file no longer has read as empty too. A line of more than
   // longestRow bytes gives a row of only its start: longestRow bytes, fewer where UTF-8 would
-  // end inside a character; the rest of it is streamed past, never held. Safe to call from
-  // several threads at once.
+  // end inside a character; the rest of it is streamed past, never held. A book laid out with
+  // a measure of rows reads its lines whole, each row of a wrapped line printed text (see
+  // wrapLine). Safe to call from several threads at once.
   std::shared_ptr<const PageRows> rowsOf(long long page, std::size_t longestRow = kWholeRows) const;
 
   // Tells whether the file has changed since it was laid out: another size or modification
@@ -69,6 +80,10 @@ class BookFile {
 
   BookFile() = default;
   std::shared_ptr<const PageRows> read(long long page) const;
+  std::shared_ptr<const PageRows> readWrapped(long long page) const;
+  using WrappedRows = std::shared_ptr<const std::vector<std::string>>;
+  WrappedRows keptWrappedLine(std::uint64_t start) const;
+  WrappedRows wrappedLine(std::uint64_t start, std::string_view line) const;
   std::shared_ptr<const PageRows> readCut(long long page, std::size_t longestRow) const;
 
   std::string path_;
@@ -80,6 +95,15 @@ class BookFile {
   std::int64_t modifiedSeconds_ = 0;
   long modifiedNanoseconds_ = 0;
   std::deque<Page> pages_;  // grown in blocks: a book may have millions of pages
+  // With a measure: of each page, the rows of its first line laid on the pages before it.
+  std::shared_ptr<const RowMeasure> measure_;
+  std::deque<std::uint32_t> rowsBefore_;
+  // The rows of the lines wrapped last that fill a page or more, by where each line starts:
+  // the pages of a line far longer than a page, read one after another or from both ends of
+  // a booklet, read and measure it once.
+  static constexpr std::size_t kWrappedLinesKept = 2;
+  mutable std::mutex wrappedLock_;
+  mutable std::deque<std::pair<std::uint64_t, WrappedRows>> wrappedLines_;
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
   // again and again. A printing thread and the window's share it, so it is locked.

@@ -36,6 +36,7 @@
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
+#include "printing/row_measure.h"
 #include "printing/sheet_geometry.h"
 #include "printing/test_sheet.h"
 #include "textfile/pdf_target.h"
@@ -158,7 +159,7 @@ void BookletWindow::buildControls() {
   cboTwoSided->setObjectName(QStringLiteral("cboTwoSided"));
   cboTwoSided->addItem(QStringLiteral("Automatic"));
   cboTwoSided->addItem(QStringLiteral("Manual: fronts, then backs"));
-  addSetting("T&wo-sided:", cboTwoSided);
+  addSetting("Two-si&ded:", cboTwoSided);
 
   // A booklet's backs are turned on the short edge; a printer that turns on the long one
   // prints them the right way up when the document turns each back first.
@@ -210,12 +211,19 @@ void BookletWindow::buildControls() {
       "How far the innermost sheet of each signature moves toward the fold, the sheets between "
       "in proportion");
   addSetting("C&reep:", spnCreep);
-  chkMarks = new QCheckBox(QStringLiteral("Fol&d and collating marks"), this);
+  chkMarks = new QCheckBox(QStringLiteral("Fold and collating &marks"), this);
   chkMarks->setObjectName(QStringLiteral("chkMarks"));
   chkMarks->setToolTip(QStringLiteral(
       "Dashed fold lines in the margins, and a mark on each signature's spine that shows the "
       "stack's order"));
   settings->addRow(QString(), chkMarks);
+  chkWrap = new QCheckBox(QStringLiteral("&Wrap long lines"), this);
+  chkWrap->setObjectName(QStringLiteral("chkWrap"));
+  chkWrap->setAccessibleName(QStringLiteral("Wrap long lines"));
+  chkWrap->setToolTip(QStringLiteral(
+      "Lay a line too wide for its page out on as many rows as it needs, each further row "
+      "marked ↪, as the chosen paper and gutter print it; the main window follows"));
+  settings->addRow(QString(), chkWrap);
 
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
@@ -315,7 +323,7 @@ void BookletWindow::buildControls() {
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
   QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboTurnOn, chkTurnBacks, cboPaper,
                       spnSheetsPerSignature,
-                      spnGutter,  spnCreep,  chkMarks,    txtSheets,    cmdPrint,
+                      spnGutter,  spnCreep,  chkMarks,    chkWrap,      txtSheets, cmdPrint,
                       cmdTestSheet, cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
                       chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -340,6 +348,8 @@ void BookletWindow::buildControls() {
     connect(field, &QDoubleSpinBox::valueChanged, this, [this] { schedulePreview(); });
   }
   connect(chkMarks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  connect(chkWrap, &QCheckBox::toggled, this, [this] { measureRows(); });
+  connect(spnGutter, &QDoubleSpinBox::valueChanged, this, [this] { measureRows(); });
   // The backs are turned by default exactly when the long edge is asked for.
   connect(cboTurnOn, &QComboBox::currentIndexChanged, this,
           [this](int index) { chkTurnBacks->setChecked(index == 1); });
@@ -447,6 +457,7 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
   describedDuplex_ = facts_.duplex;
   // Why nothing can be printed, in full: the closed printer list shows only its start.
   lblStatus->setText(facts_.error);
+  measureRows();
   schedulePreview();
 }
 
@@ -481,6 +492,21 @@ void BookletWindow::applyOverrides() {
       turnBacks.isValid()) {
     chkTurnBacks->setChecked(turnBacks.toBool());
   }
+}
+
+void BookletWindow::measureRows() {
+  // Rows wrap as the chosen paper prints them; the book is laid out again only when their
+  // column's width changes.
+  std::optional<double> room;
+  std::shared_ptr<const booklet::RowMeasure> measure;
+  if (chkWrap->isChecked()) {
+    const auto rows = printing::rowMeasureOn(pageArea(), spnGutter->value());
+    room = rows->room();
+    measure = rows;
+  }
+  if (room == wrapRoom_) return;
+  wrapRoom_ = room;
+  if (wrapChanged_) wrapChanged_(std::move(measure));
 }
 
 printing::PageArea BookletWindow::pageArea() const {
@@ -691,7 +717,7 @@ void BookletWindow::setBusy(bool busy) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
                                        cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
-                                       chkMarks, txtSheets, cmdSavePdf, cmdClose}) {
+                                       chkMarks, chkWrap, txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
   cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);

@@ -59,6 +59,13 @@ class BookletWindow : public QWidget {
   // Takes the book as the main window holds it now and shows its sheets again.
   void bookChanged();
 
+  // Tells the main window how its book's rows are to be measured: a measure on the chosen
+  // paper and gutter while "Wrap long lines" is checked, none otherwise. Called when that
+  // changes; the main window lays the book out again and calls bookChanged.
+  void setWrapChanged(std::function<void(std::shared_ptr<const booklet::RowMeasure>)> changed) {
+    wrapChanged_ = std::move(changed);
+  }
+
   // Starts printing the chosen sheets on the chosen printer: one job, or the fronts, a
   // question and the backs on a printer that prints one side only.
   void print();
@@ -153,6 +160,7 @@ class BookletWindow : public QWidget {
   QString title() const;
   QString chosenPrinter() const;
   QString chosenPaper() const;
+  void measureRows();
 
   const booklet::Book& source_;
   booklet::Book book_;  // the main window's, copied when it is laid out again
@@ -163,6 +171,9 @@ class BookletWindow : public QWidget {
   std::unique_ptr<BookletDialogs> ownDialogs_;
   BookletDialogs& bookletDialogs_;
   std::function<void(int)> sheetsPerSignatureChanged_;
+  std::function<void(std::shared_ptr<const booklet::RowMeasure>)> wrapChanged_;
+  // The column width rows were last measured for, while they wrap.
+  std::optional<double> wrapRoom_;
   PrinterFacts facts_;
   QString describedPrinter_;
   booklet::DuplexOffer describedDuplex_;
@@ -190,6 +201,7 @@ class BookletWindow : public QWidget {
   QDoubleSpinBox* spnGutter;
   QDoubleSpinBox* spnCreep;
   QCheckBox* chkMarks;
+  QCheckBox* chkWrap;
   QLineEdit* txtSheets;
   toolkit::StatusLine* lblStatus;
   QPushButton* cmdPrint;

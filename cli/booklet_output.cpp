@@ -13,6 +13,7 @@
 #include "cli/two_sided_output.h"
 #include "printing/booklet_job.h"
 #include "printing/pdf_file_sink.h"
+#include "printing/row_measure.h"
 #include "printing/sheet_printing.h"
 #include "printing/system_printer.h"
 #include "textfile/stop_request.h"
@@ -110,6 +111,20 @@ bool printWhole(printing::PdfPrinter& printer, const booklet::Book& book,
 
 }  // namespace
 
+std::shared_ptr<const booklet::RowMeasure> textRowMeasure(const CommandLine& request,
+                                                          std::ostream& err) {
+  const auto paper = printing::paperNamed(request.paper.empty() ? "A4" : request.paper);
+  if (!paper) {
+    err << "foliora-print: --paper: \"" << request.paper << "\" is not a paper size\n";
+    return nullptr;
+  }
+  if (const auto refusal = printing::bindingRefusal(printing::frameOf(*paper), request.binding)) {
+    err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
+    return nullptr;
+  }
+  return printing::rowMeasureOn(*paper, request.binding.gutterMm);
+}
+
 int runBookletRequest(const CommandLine& request, std::ostream& err) {
   std::optional<printing::PageArea> paper;
   std::shared_ptr<printing::PrintQueue> queue;
@@ -147,6 +162,10 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
 
   SpooledInput input;
   booklet::Book book;
+  if (request.wrap) {
+    book.setRowMeasure(
+        printing::rowMeasureOn(paper ? *paper : queue->area(), request.binding.gutterMm));
+  }
   if (!loadRequestedBook(request, input, book, err)) return 1;
   const auto choice = choiceOf(request, reversed, book, err);
   if (!choice) return 1;

@@ -16,15 +16,16 @@
 namespace cli {
 
 std::string helpText() {
-  return R"(Usage: foliora-print BOOK --list
+  return R"(Usage: foliora-print BOOK --list [--wrap [--paper SIZE] [--gutter MM]]
        foliora-print BOOK --page P [--sheets-per-signature S]
+                     [--wrap [--paper SIZE] [--gutter MM]]
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--turn-backs yes|no]
-                     [--gutter MM] [--creep MM] [--marks]
+                     [--gutter MM] [--creep MM] [--marks] [--wrap]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--copies N]
                      [--flip short|long] [--turn-backs yes|no]
-                     [--gutter MM] [--creep MM] [--marks]
+                     [--gutter MM] [--creep MM] [--marks] [--wrap]
        foliora-print --test-sheet [--print] [--printer NAME] [--sides fronts|backs]
                      [--reverse] [--flip short|long] [--turn-backs yes|no]
        foliora-print --test-sheet --pdf OUT.pdf [--paper SIZE] [--turn-backs yes|no]
@@ -135,6 +136,14 @@ which is kept aside in a temporary file (with the same limit) first.
              on the front of each signature's outermost sheet a black mark on
              the fold, one mark lower for each signature: a stack of folded
              signatures in order shows them as a diagonal on its spine.
+  --wrap     Lay a line too wide for its page out on as many rows as it
+             needs, in every mode: each row ends after the last space that
+             fits, else after the last character (with its marks) that fits,
+             and each row that carries a line on begins with a hooked arrow
+             (U+21AA). Rows are measured as they print, in the fonts installed,
+             on the paper and gutter given (--paper and --gutter go with --list
+             and --page too, A4 by default), so the page count depends on the
+             fonts. Without it a line is one row, cut at its column's edge.
   --help     Show this text.
   --version  Show the program's name and version.
 
@@ -143,7 +152,7 @@ Each option may be given once.
 Each page stands in its own half of the sheet; on paper whose half cannot
 hold a page (A5), the sheet side is scaled down until it can. A tab moves on
 to the next multiple of eight columns. Lines wider than their column are cut
-at the column's edge, and a character no installed font has
+at the column's edge (unless --wrap is given), and a character no installed font has
 prints as a blank; how many of each there were is said on standard error.
 Right-to-left text prints in the order it was typed, left to right.
 When standard error is a terminal, a run longer than a second shows how far
@@ -231,6 +240,11 @@ const std::vector<Option>& options() {
          return {};
        }},
       {"--print", "", Mode::Print, [](CommandLine&, const std::string&) -> Result { return {}; }},
+      {"--wrap", "", std::nullopt,
+       [](CommandLine& line, const std::string&) -> Result {
+         line.wrap = true;
+         return {};
+       }},
       {"--printer", "a name", std::nullopt,
        [](CommandLine& line, const std::string& name) -> Result {
          if (name.empty()) return "the printer name is empty";
@@ -363,6 +377,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   }
   if (line.testSheet) {
     if (!line.bookPath.empty()) return UsageError{"--test-sheet takes no book file"};
+    if (line.wrap) return UsageError{"--wrap goes with a book, not --test-sheet"};
     if (!modeGiven) line.mode = CommandLine::Mode::Print;
     if (line.mode != CommandLine::Mode::Print && line.mode != CommandLine::Mode::Pdf) {
       return UsageError{"--test-sheet goes with --print or --pdf"};
@@ -385,7 +400,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   }
   if (!printsBooklet && !line.sheets.empty())
     return UsageError{"--sheets goes with --pdf or --print"};
-  if (!printsBooklet && line.binding != booklet::Binding{}) {
+  // Wrapped rows are measured on a paper and a gutter, which the text modes take too.
+  const booklet::Binding measuredOnly{line.binding.gutterMm, 0, false};
+  if (!printsBooklet && line.binding != booklet::Binding{} &&
+      !(line.wrap && line.binding == measuredOnly)) {
     return UsageError{"--gutter, --creep and --marks go with --pdf or --print"};
   }
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
@@ -397,7 +415,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   if (line.mode != CommandLine::Mode::Print && !line.printer.empty()) {
     return UsageError{"--printer goes with --print"};
   }
-  if (line.mode != CommandLine::Mode::Pdf && !line.paper.empty()) {
+  if (line.mode != CommandLine::Mode::Pdf && !line.paper.empty() &&
+      !(line.wrap && !printsBooklet)) {
     return UsageError{"--paper goes with --pdf"};
   }
   if (line.mode != CommandLine::Mode::Print && line.flip) {

@@ -33,6 +33,7 @@ struct CommandLine {
   std::optional<booklet::Edge> flip;  // --flip; the printer's offer decides when absent
   std::optional<bool> turnBacks;      // --turn-backs; follows the edge when absent
   bool testSheet = false;             // --test-sheet: a test sheet in place of a book
+  bool wrap = false;                  // --wrap: a long line takes as many rows as it needs
 };
 
 // An argument that cannot be understood; the message is one line for standard error.

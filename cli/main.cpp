@@ -35,11 +35,22 @@ std::string standardOutputName() {
 }
 
 int runTextRequest(const cli::CommandLine& request) {
+  std::shared_ptr<const booklet::RowMeasure> measure;
+  if (request.wrap) {
+#ifdef FOLIORA_TEXT_ONLY
+    std::cerr << "foliora-print: this build has no fonts to measure rows with, so --wrap is "
+                 "not available\n";
+    return 1;
+#else
+    measure = cli::textRowMeasure(request, std::cerr);
+    if (!measure) return 1;
+#endif
+  }
   // Named while it is open: the close below takes its name with it.
   const std::string outputName = standardOutputName();
   cli::CheckedOutput buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
-  const int status = cli::runTextRequest(request, out, std::cerr);
+  const int status = cli::runTextRequest(request, out, std::cerr, std::move(measure));
   // A full disk or a closed pipe shows at the latest when the output is closed.
   if (const int error = buffer.close()) {
     std::cerr << "foliora-print: Cannot write " << outputName << ": " << std::strerror(error)

@@ -29,7 +29,8 @@ bool loadRequestedBook(const CommandLine& request, SpooledInput& input, booklet:
   return true;
 }
 
-int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err) {
+int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err,
+                   std::shared_ptr<const booklet::RowMeasure> measure) {
   if (request.mode == CommandLine::Mode::Help) {
     out << helpText();
     return 0;
@@ -45,6 +46,7 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
 
   SpooledInput input;
   booklet::Book book;
+  book.setRowMeasure(std::move(measure));
   if (!loadRequestedBook(request, input, book, err)) return 1;
 
   if (request.mode == CommandLine::Mode::List) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "booklet/book.h"
@@ -15,6 +16,8 @@ bool loadRequestedBook(const CommandLine& request, SpooledInput& input, booklet:
                        std::ostream& err);
 
 // Runs a --list, --page or --help request; returns the exit status. Messages go to err.
-int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err);
+// With a measure of rows, long lines wrap (--wrap).
+int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& err,
+                   std::shared_ptr<const booklet::RowMeasure> measure = nullptr);
 
 }  // namespace cli

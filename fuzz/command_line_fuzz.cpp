@@ -1,7 +1,8 @@
 // Reads arbitrary arguments (NUL-separated) as foliora-print's command line and checks the
 // outcome: either one line of usage error, or a request with exactly one book, no option
 // value that looks like an option, no option twice, a paper of the list, and the options only
-// with the mode they belong to.
+// with the mode they belong to (a paper and a gutter go with --list and --page to measure
+// wrapped rows).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(booklet || (line.sides == booklet::Sides::All && !line.reversed),
           "--sides and --reverse only with a booklet");
   require(line.printer.empty() || line.mode == Mode::Print, "--printer only with --print");
-  require(line.paper.empty() || line.mode == Mode::Pdf, "--paper only with --pdf");
+  require(line.paper.empty() || line.mode == Mode::Pdf || (line.wrap && !booklet),
+          "--paper only with --pdf, or to measure wrapped rows for --list and --page");
+  require(!line.wrap || given("--wrap"), "rows wrap only when asked for");
+  require(booklet || line.binding == booklet::Binding{} ||
+              (line.wrap && line.binding.creepMm == 0 && !line.binding.marks),
+          "a binding only with a booklet, but for a gutter that wrapped rows are measured with");
   require(line.sheetsPerSignature >= 0 && line.sheetsPerSignature <= 1000,
           "the sheets per signature are from 0 to 1000");
   require(line.sheetsPerSignature == 0 || given("--sheets-per-signature"),

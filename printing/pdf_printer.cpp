@@ -29,8 +29,8 @@ void appendGlyphs(std::string& out, const PdfFont& face, const PlacedGlyph* glyp
   out.resize(std::size_t(end - out.data()));
 }
 
-// Returns text as it prints: tabs turned into spaces, and a letter followed by marks made
-// into the one character that holds them where Unicode has it, as fonts draw those best.
+}  // namespace
+
 QString printable(const QString& text) {
   const bool tabs = text.contains(QLatin1Char('\t'));
   bool marks = false;
@@ -45,7 +45,14 @@ QString printable(const QString& text) {
   return marks ? expanded.normalized(QString::NormalizationForm_C) : expanded;
 }
 
-}  // namespace
+double textWidth(FontCatalog& fonts, const QString& text, const QString& fontName, double points,
+                 bool bold) {
+  const int font = fonts.typeface(fontName, bold);
+  if (font < 0) return 0;
+  LineLayout layout;
+  fonts.layOut(font, printable(text), points, std::numeric_limits<double>::max(), layout);
+  return layout.width * kTwipsPerPoint;
+}
 
 PdfPrinter::PdfPrinter(std::unique_ptr<ByteSink> sink, const PageArea& area, const QString& title,
                        bool blankWhenEmpty)
@@ -144,11 +151,7 @@ void PdfPrinter::FillBox(double x, double y, double width, double height) {
 
 double PdfPrinter::TextWidth(const QString& text, const QString& fontName, double points,
                              bool bold) {
-  const int font = fonts_.typeface(fontName, bold);
-  if (font < 0) return 0;
-  LineLayout layout;
-  fonts_.layOut(font, printable(text), points, std::numeric_limits<double>::max(), layout);
-  return layout.width * kTwipsPerPoint;
+  return textWidth(fonts_, text, fontName, points, bold);
 }
 
 bool PdfPrinter::Print(const QString& text) {

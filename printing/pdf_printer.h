@@ -17,6 +17,14 @@ namespace printing {
 
 class ByteSink;
 
+// Returns text as it prints: tabs turned into spaces, and a letter followed by marks made
+// into the one character that holds them where Unicode has it, as fonts draw those best.
+QString printable(const QString& text);
+
+// Returns how wide text prints in the fonts of a catalog, in twips, as PdfPrinter::TextWidth.
+double textWidth(FontCatalog& fonts, const QString& text, const QString& fontName, double points,
+                 bool bold);
+
 // Prints into a PDF document of landscape pages that goes to a sink as it is made: each
 // text one line of glyphs at its place, cut at the right clip. The document begins with
 // the first text printed.

@@ -13,7 +13,7 @@ packages=(
   poppler-utils enscript psutils ghostscript time bc qpdf
   libfreetype-dev libharfbuzz-dev libharfbuzz-subset0 libfontconfig-dev zlib1g-dev
   qt6-svg-dev appstream desktop-file-utils groff-base dpkg-dev file debootstrap
-  libacl1-dev fonts-freefont-ttf libpoppler-qt6-dev qt6-translations-l10n lintian
+  libacl1-dev fonts-freefont-ttf libpoppler-qt6-dev qt6-translations-l10n lintian libicu-dev
   x11-xserver-utils libdeflate-dev cups-ipp-utils dbus-daemon
   at-spi2-core python3-pyatspi weston qt6-wayland
 )

@@ -76,10 +76,30 @@ shoot_booklet_window() {
   xdotool key Escape
 }
 
+# The booklet window's preview of a book whose paragraphs are one line each, with
+# "Wrap long lines" checked (Alt+W).
+shoot_wrapped_booklet() {
+  load /tmp/Booklets/wrapped-book.txt
+  menu 2  # Print Booklet…
+  window_of '^Print Booklet$' >/dev/null
+  xdotool key alt+w
+  # As large as the screen, so that the wrapped rows can be read.
+  xdotool windowsize --sync "$(window_of '^Print Booklet$')" 1560 960
+  shoot '^Print Booklet$' booklet-window-wrap.png
+}
+
 # Books in a folder that names nothing of the machine the pictures were taken on.
 mkdir -p /tmp/Booklets
 cp "$samples/sample-book.txt" /tmp/Booklets/
 for ((i = 0; i < 8; i++)); do cat "$samples/sample-book.txt"; done >/tmp/Booklets/long-book.txt
+# Each paragraph of the sample book on one line, as many editors save prose.
+awk 'NR == 1 { print; next }
+     /^#/ { if ($0 ~ /[Nn][Pp]$/) { if (p != "") print p; p = ""; print }; next }
+     /^$/ { if (p != "") print p; print ""; p = ""; next }
+     { p = p (p == "" ? "" : " ") $0 } END { if (p != "") print p }' \
+  "$samples/sample-book.txt" >/tmp/Booklets/wrapped-book.txt
+printf 'for\t(fold = 1;\tfold <= sheets;\tfold++)\tprint_side(fold, pages + 1 - fold, "the outer pages first, then each sheet one step further in");\n' \
+  >>/tmp/Booklets/wrapped-book.txt
 
 start_foliora
 load /tmp/Booklets/sample-book.txt
@@ -92,6 +112,9 @@ menu 6  # About
 shoot '^This Software' about-box.png
 xdotool key Return
 shoot_booklet_window ""
+stop_foliora
+start_foliora
+shoot_wrapped_booklet
 stop_foliora
 
 # Qt on X11 takes its resolution from Xft.dpi.

@@ -511,4 +511,52 @@ TEST_F(BookletWindowTest, ThePreviewIsThePdfPageAsPdftoppmRendersIt) {
   }
 }
 
+// "Wrap long lines" lays the main window's book out again as --wrap does on the chosen paper:
+// its rows are those of --list, and the preview is the page --pdf prints.
+TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
+  const QString book = loadBook("Wrapped\n" + std::string(300, 'x') + " and a tail of words\n" +
+                                testsupport::numberedLines(40, "Line "));
+  targets.list = {{}, {}, "No print scheduler answers"};
+  BookletWindow& shown = booklet();
+  control<QComboBox>("cboPaper")->setCurrentText("Letter");
+  const auto rows = [&] {
+    QString text;
+    for (long long i = 0; i < window->book().entryCount(); ++i) {
+      const booklet::Entry entry = window->book().entry(i);
+      text += QString::fromUtf8(entry.text()) + '\n';
+    }
+    return text;
+  };
+  const QString cutRows = rows();
+
+  control<QCheckBox>("chkWrap")->setChecked(true);
+  testsupport::settle(&shown);
+  const auto listed =
+      testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--list", "--wrap", "--paper", "Letter"});
+  ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+  EXPECT_EQ(rows(), listed.out);
+  const booklet::Entry continued = window->book().entry(4);
+  EXPECT_TRUE(QString::fromUtf8(continued.text()).startsWith(u"\u21aa"));
+
+  const QString pdf = QString::fromStdString((dir.path() / "book.pdf").string());
+  const auto made = testsupport::runProcess(FOLIORA_PRINT_PATH,
+                                            {book, "--pdf", pdf, "--paper", "Letter", "--wrap"});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  EXPECT_EQ(made.err, "") << "no line is cut";
+  constexpr int kDpi = 100;
+  const QList<QImage> preview = shown.sheetImages(1, kDpi);
+  ASSERT_EQ(preview.size(), 2);
+  const QString prefix = QString::fromStdString((dir.path() / "wrapped").string());
+  testsupport::runProcess("pdftoppm",
+                          {"-r", QString::number(kDpi), "-f", "1", "-l", "1", "-png", pdf, prefix});
+  const QImage reference(prefix + "-1.png");
+  ASSERT_EQ(preview[0].size(), reference.size());
+  EXPECT_LT(differingPixels(preview[0], reference, 48),
+            reference.width() * reference.height() / 1000);
+
+  control<QCheckBox>("chkWrap")->setChecked(false);
+  testsupport::settle(&shown);
+  EXPECT_EQ(rows(), cutRows) << "each line is one row again";
+}
+
 }  // namespace
