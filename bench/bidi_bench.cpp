@@ -34,28 +34,42 @@ std::vector<std::u32string> mixedRows() {
   return rows;
 }
 
+// The rows in UTF-16, as the printer holds them.
+std::vector<std::u16string> mixedRowsUtf16() {
+  std::vector<std::u16string> rows;
+  for (const std::u32string& row : mixedRows()) {
+    std::u16string units;
+    for (const char32_t c : row) units += char16_t(c);  // all of the basic plane
+    rows.push_back(units);
+  }
+  return rows;
+}
+
+// FriBidi takes code points: each row is widened first, as the printer does.
 void FriBidi(benchmark::State& state) {
-  const auto rows = mixedRows();
+  const auto rows = mixedRowsUtf16();
+  std::vector<FriBidiChar> text;
   std::vector<FriBidiCharType> types;
   std::vector<FriBidiBracketType> brackets;
   std::vector<FriBidiLevel> levels;
   std::vector<FriBidiStrIndex> map;
   for (auto _ : state) {
-    for (const std::u32string& row : rows) {
-      const auto* text = reinterpret_cast<const FriBidiChar*>(row.data());
+    for (const std::u16string& row : rows) {
+      text.assign(row.begin(), row.end());
       const auto length = FriBidiStrIndex(row.size());
       types.resize(row.size());
       brackets.resize(row.size());
       levels.resize(row.size());
       map.resize(row.size());
-      fribidi_get_bidi_types(text, length, types.data());
-      fribidi_get_bracket_types(text, length, types.data(), brackets.data());
+      fribidi_get_bidi_types(text.data(), length, types.data());
+      fribidi_get_bracket_types(text.data(), length, types.data(), brackets.data());
       FriBidiParType direction = FRIBIDI_PAR_ON;
-      fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
-                                          levels.data());
+      benchmark::DoNotOptimize(fribidi_get_par_embedding_levels_ex(
+          types.data(), brackets.data(), length, &direction, levels.data()));
       for (FriBidiStrIndex i = 0; i < length; ++i) map[std::size_t(i)] = i;
-      fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM, types.data(),
-                           length, 0, direction, levels.data(), nullptr, map.data());
+      benchmark::DoNotOptimize(fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM,
+                                                    types.data(), length, 0, direction,
+                                                    levels.data(), nullptr, map.data()));
       benchmark::DoNotOptimize(map.data());
     }
   }
@@ -64,13 +78,7 @@ void FriBidi(benchmark::State& state) {
 BENCHMARK(FriBidi);
 
 void IcuUbidi(benchmark::State& state) {
-  const auto rows = mixedRows();
-  std::vector<std::u16string> utf16;
-  for (const std::u32string& row : rows) {
-    std::u16string units;
-    for (const char32_t c : row) units += char16_t(c);  // all of the basic plane
-    utf16.push_back(units);
-  }
+  const auto utf16 = mixedRowsUtf16();
   UErrorCode status = U_ZERO_ERROR;
   UBiDi* para = ubidi_openSized(200, 0, &status);
   std::vector<std::int32_t> map;
@@ -85,7 +93,7 @@ void IcuUbidi(benchmark::State& state) {
     }
   }
   ubidi_close(para);
-  state.SetItemsProcessed(state.iterations() * std::int64_t(rows.size()));
+  state.SetItemsProcessed(state.iterations() * std::int64_t(utf16.size()));
 }
 BENCHMARK(IcuUbidi);
 

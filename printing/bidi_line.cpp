@@ -1,6 +1,7 @@
 #include "printing/bidi_line.h"
 
-#include <fribidi.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -18,26 +19,39 @@ char32_t codePointAt(std::u16string_view text, std::size_t at, std::size_t& size
   return unit;
 }
 
-bool turnsRightToLeft(FriBidiCharType type) {
-  switch (type) {
-    case FRIBIDI_TYPE_RTL:
-    case FRIBIDI_TYPE_AL:
-    case FRIBIDI_TYPE_AN:
-    case FRIBIDI_TYPE_RLE:
-    case FRIBIDI_TYPE_RLO:
-    case FRIBIDI_TYPE_RLI:
-    case FRIBIDI_TYPE_FSI:
+bool turnsRightToLeft(UCharDirection direction) {
+  switch (direction) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
       return true;
     default:
       return false;
   }
 }
 
-// Characters the algorithm leaves without a place of their own, the isolates and the
+// The characters the algorithm leaves without a place of their own, the isolates and the
 // directional marks: they steer the order and show nothing.
-bool showsNothing(char32_t c, FriBidiCharType type) {
-  return FRIBIDI_IS_EXPLICIT_OR_BN(type) || FRIBIDI_IS_ISOLATE(type) || c == 0x200E ||
-         c == 0x200F || c == 0x061C;
+bool showsNothing(char32_t c) {
+  switch (u_charDirection(UChar32(c))) {
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_POP_DIRECTIONAL_FORMAT:
+    case U_BOUNDARY_NEUTRAL:
+    case U_LEFT_TO_RIGHT_ISOLATE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
+    case U_POP_DIRECTIONAL_ISOLATE:
+      return true;
+    default:
+      return c == 0x200E || c == 0x200F || c == 0x061C;
+  }
 }
 
 }  // namespace
@@ -49,74 +63,54 @@ bool needsBidi(std::u16string_view text) {
       size = 1;
       continue;
     }
-    if (turnsRightToLeft(fribidi_get_bidi_type(codePointAt(text, at, size)))) return true;
+    if (turnsRightToLeft(u_charDirection(UChar32(codePointAt(text, at, size))))) return true;
   }
   return false;
 }
 
+void BidiLine::Close::operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+
 BidiLine::BidiLine(std::u16string_view text) : text_(text) {
-  std::vector<FriBidiChar> characters;
-  std::vector<std::size_t> starts;  // of each character, in units
-  characters.reserve(text.size());
-  for (std::size_t at = 0, size = 1; at < text.size(); at += size) {
-    starts.push_back(at);
-    characters.push_back(codePointAt(text, at, size));
+  UErrorCode status = U_ZERO_ERROR;
+  paragraph_.reset(ubidi_openSized(std::int32_t(text.size()), 0, &status));
+  row_.reset(ubidi_open());
+  if (U_SUCCESS(status)) {
+    ubidi_setPara(paragraph_.get(), reinterpret_cast<const UChar*>(text.data()),
+                  std::int32_t(text.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
   }
-  const auto count = FriBidiStrIndex(characters.size());
-  std::vector<FriBidiCharType> types(characters.size());
-  std::vector<FriBidiBracketType> brackets(characters.size());
-  std::vector<FriBidiLevel> levels(characters.size());
-  fribidi_get_bidi_types(characters.data(), count, types.data());
-  fribidi_get_bracket_types(characters.data(), count, types.data(), brackets.data());
-  FriBidiParType direction = FRIBIDI_PAR_ON;
-  // The library fails only when it cannot allocate; the line then sets left to right.
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction,
-                                          levels.data()) == 0) {
-    direction = FRIBIDI_PAR_LTR;
-    std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+  // ICU fails only when it cannot allocate; the line then sets left to right as typed.
+  if (U_FAILURE(status) || !row_) {
+    paragraph_.reset();
+    return;
   }
-  rightToLeft_ = FRIBIDI_DIR_TO_LEVEL(direction) == 1;
-  levels_.resize(text.size());
-  types_.resize(text.size());
-  hidden_.resize(text.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-    for (std::size_t at = starts[i]; at < end; ++at) {
-      levels_[at] = std::uint8_t(levels[i]);
-      types_[at] = types[i];
-      hidden_[at] = showsNothing(characters[i], types[i]);
-    }
-  }
+  rightToLeft_ = (ubidi_getParaLevel(paragraph_.get()) & 1) == 1;
 }
+
+BidiLine::~BidiLine() = default;
 
 std::vector<BidiLine::Run> BidiLine::logicalRuns(std::size_t end) const {
   end = std::min(end, text_.size());
-  // The row's end resets its trailing white space, and the white space before each
-  // separator, to the paragraph's level.
-  std::vector<std::uint8_t> levels(levels_.begin(), levels_.begin() + std::ptrdiff_t(end));
-  const std::uint8_t paragraph = rightToLeft_ ? 1 : 0;
-  bool trailing = true;
-  for (std::size_t at = end; at-- > 0;) {
-    const FriBidiCharType type = types_[at];
-    if (type == FRIBIDI_TYPE_SS || type == FRIBIDI_TYPE_BS) {
-      levels[at] = paragraph;
-      trailing = true;
-    } else if (trailing && (type == FRIBIDI_TYPE_WS || FRIBIDI_IS_ISOLATE(type) ||
-                            FRIBIDI_IS_EXPLICIT_OR_BN(type))) {
-      levels[at] = paragraph;
-    } else {
-      trailing = false;
-    }
-  }
   std::vector<Run> runs;
-  for (std::size_t at = 0; at < end;) {
-    if (hidden_[at]) {
-      ++at;
+  if (end == 0) return runs;
+  // The row's own levels: its trailing white space takes the paragraph's.
+  const UBiDiLevel* levels = nullptr;
+  if (paragraph_) {
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setLine(paragraph_.get(), 0, std::int32_t(end), row_.get(), &status);
+    if (U_SUCCESS(status)) levels = ubidi_getLevels(row_.get(), &status);
+    if (U_FAILURE(status)) levels = nullptr;
+  }
+  const auto levelAt = [&](std::size_t at) { return levels ? levels[at] : UBiDiLevel(0); };
+  for (std::size_t at = 0, size = 1; at < end;) {
+    if (showsNothing(codePointAt(text_, at, size))) {
+      at += size;
       continue;
     }
-    std::size_t to = at + 1;
-    while (to < end && !hidden_[to] && levels[to] == levels[at]) ++to;
-    runs.push_back({at, to, levels[at]});
+    std::size_t to = at + size;
+    while (to < end && levelAt(to) == levelAt(at) && !showsNothing(codePointAt(text_, to, size))) {
+      to += size;
+    }
+    runs.push_back({at, to, levelAt(at)});
     at = to;
   }
   return runs;

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+struct UBiDi;
 
 namespace printing {
 
@@ -16,13 +19,17 @@ bool needsBidi(std::u16string_view text);
 // the whole line, the paragraph direction taken from its first strong character (left to
 // right when it has none); a row that shows only the start of the line is ordered as that
 // row. The marks, embeddings and overrides the algorithm removes, and the isolates, stand in
-// no run: they show nothing.
+// no run: they show nothing. The levels are ICU's (ubidi).
 //
 //   BidiLine line(u"abc \u05D0\u05D1\u05D2");
 //   line.runs(line.length())  // {0, 4, level 0}, {4, 7, level 1}: in visual order
 class BidiLine {
  public:
+  // The text must outlast the line.
   explicit BidiLine(std::u16string_view text);
+  ~BidiLine();
+  BidiLine(const BidiLine&) = delete;
+  BidiLine& operator=(const BidiLine&) = delete;
 
   bool rightToLeft() const { return rightToLeft_; }
   std::u16string_view text() const { return text_; }
@@ -44,12 +51,13 @@ class BidiLine {
   std::vector<Run> runs(std::size_t end) const;
 
  private:
+  struct Close {
+    void operator()(UBiDi* bidi) const;
+  };
   std::u16string_view text_;
   bool rightToLeft_ = false;
-  // By UTF-16 unit: the resolved level, and the character's bidirectional type.
-  std::vector<std::uint8_t> levels_;
-  std::vector<std::uint32_t> types_;
-  std::vector<bool> hidden_;  // shows nothing
+  std::unique_ptr<UBiDi, Close> paragraph_;
+  std::unique_ptr<UBiDi, Close> row_;
 };
 
 }  // namespace printing
