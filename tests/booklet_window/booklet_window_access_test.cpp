@@ -41,6 +41,7 @@ TEST_F(BookletWindowTest, IsReadAsAWindowWithEveryControlNamed) {
       {"spnGutter", "Gutter"},
       {"spnCreep", "Creep"},
       {"chkMarks", "Fold and collating marks"},
+      {"cboBinding", "Opens from:"},
       {"txtSheets", "Sheets"},
       {"cmdPrint", "Print"},
       {"cmdSavePdf", "Save as PDF…"},
