@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 
 namespace printing {
 namespace {
@@ -18,6 +19,20 @@ char32_t codePointAt(std::u16string_view text, std::size_t at, std::size_t& size
   size = 1;
   return unit;
 }
+
+// Where every character that can turn text right to left lies, by the high byte of its
+// UTF-16 unit: Hebrew to Arabic Extended, the marks and controls among the general
+// punctuation, beyond the basic plane, and the Hebrew and Arabic presentation forms (checked
+// against ICU's data for every code point). A unit elsewhere, such as a letter of Latin,
+// Greek or CJK, is passed over with one look at this table.
+constexpr std::array<bool, 256> kMayTurnRightToLeft = [] {
+  std::array<bool, 256> blocks{};
+  for (const int high : {0x05, 0x06, 0x07, 0x08, 0x20, 0xD8, 0xD9, 0xDA, 0xDB, 0xFB, 0xFC, 0xFD,
+                         0xFE}) {
+    blocks[std::size_t(high)] = true;
+  }
+  return blocks;
+}();
 
 bool turnsRightToLeft(UCharDirection direction) {
   switch (direction) {
@@ -57,13 +72,16 @@ bool showsNothing(char32_t c) {
 }  // namespace
 
 bool needsBidi(std::u16string_view text) {
-  for (std::size_t at = 0, size = 1; at < text.size(); at += size) {
-    // Nothing below Hebrew runs right to left.
-    if (text[at] < 0x0590) {
-      size = 1;
+  const char16_t* const end = text.data() + text.size();
+  for (const char16_t* at = text.data(); at < end;) {
+    if (!kMayTurnRightToLeft[*at >> 8]) {
+      ++at;
       continue;
     }
-    if (turnsRightToLeft(u_charDirection(UChar32(codePointAt(text, at, size))))) return true;
+    std::size_t size = 1;
+    const auto from = std::size_t(at - text.data());
+    if (turnsRightToLeft(u_charDirection(UChar32(codePointAt(text, from, size))))) return true;
+    at += size;
   }
   return false;
 }
