@@ -205,10 +205,23 @@ double PdfPrinter::bidiWidth(int font, const BidiLine& line, double points, std:
 
 bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
   const BidiLine line(text);
-  // A row too wide shows the line's start, as far as whole characters fit: the longest
-  // start that fits is found by halves, as a start is no wider than a longer one.
+  // Each run of one level is laid out once, in logical order, then placed in visual order.
+  std::vector<BidiLine::Run> runs;
+  const auto layOutRuns = [&](std::size_t end) {
+    runs = line.logicalRuns(end);
+    if (bidiRuns_.size() < runs.size()) bidiRuns_.resize(runs.size());
+    double width = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      fonts_.layOutRun(font, text, runs[i].from, runs[i].to, size_, runs[i].rightToLeft(),
+                       bidiRuns_[i]);
+      width += bidiRuns_[i].width;
+    }
+    return width;
+  };
   std::size_t end = text.size();
-  if (bidiWidth(font, line, size_, end) > room) {
+  if (layOutRuns(end) > room) {
+    // A row too wide shows the line's start, as far as whole characters fit: the longest
+    // start that fits is found by halves, as a start is no wider than a longer one.
     std::vector<std::size_t> ends;
     for (std::size_t at = 0; at < text.size(); ++at) {
       if (mayEndBefore(text, at)) ends.push_back(at);
@@ -224,19 +237,24 @@ bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
       }
     }
     end = ends[fits];
+    layOutRuns(end);
   }
   layout_.clear();
   layout_.cut = end < text.size();
-  for (const BidiLine::Run& run : line.runs(end)) {
-    fonts_.layOutRun(font, text, run.from, run.to, size_, run.rightToLeft(), runLayout_);
-    for (std::size_t r = 0; r < runLayout_.runCount; ++r) {
+  for (const BidiLine::Run& shown : line.runs(end)) {
+    const auto logical = std::size_t(
+        std::find_if(runs.begin(), runs.end(),
+                     [&](const BidiLine::Run& run) { return run.from == shown.from; }) -
+        runs.begin());
+    const LineLayout& laidOut = bidiRuns_[logical];
+    for (std::size_t r = 0; r < laidOut.runCount; ++r) {
       if (layout_.runs.size() == layout_.runCount) layout_.runs.emplace_back();
       GlyphRun& placed = layout_.runs[layout_.runCount++];
-      placed.font = runLayout_.runs[r].font;
-      placed.glyphs = runLayout_.runs[r].glyphs;
+      placed.font = laidOut.runs[r].font;
+      placed.glyphs = laidOut.runs[r].glyphs;
     }
-    layout_.width += runLayout_.width;
-    layout_.missing += runLayout_.missing;
+    layout_.width += laidOut.width;
+    layout_.missing += laidOut.missing;
   }
   return line.rightToLeft();
 }
