@@ -406,11 +406,17 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
       continue;
     }
     out += '[';
+    bool afterNumber = false;
     for (const PlacedGlyph& g : run.glyphs) {
-      if (g.xOffset != 0) appendNumber(out, -g.xOffset * unit);
+      if (g.xOffset != 0) {
+        // Two numbers in a row would read as one.
+        if (afterNumber) out += ' ';
+        appendNumber(out, -g.xOffset * unit);
+      }
       appendGlyphs(out, face, &g, 1);
       const double after = (face.advanceOf(g.glyph) - g.advance + g.xOffset) * unit;
-      if (after != 0) appendNumber(out, after);
+      afterNumber = after != 0;
+      if (afterNumber) appendNumber(out, after);
     }
     out += "]TJ\n";
   }

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -308,6 +309,49 @@ TEST_F(RightToLeft, BoundOnTheRightEverySheetSidesPagesChangeColumns) {
     EXPECT_EQ(testsupport::headersOn(pdf, 2 * row.sheet - 1), row.front) << name << ", front";
     EXPECT_EQ(testsupport::headersOn(pdf, 2 * row.sheet), row.back) << name << ", back";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RightToLeft, MarksPlacedOffTheirPenKeepEachAdjustmentANumberOfItsOwn) {
+  // Arabic marks sit on their letters by adjustments between the glyphs of a TJ array; an
+  // adjustment after one glyph and another before the next are two numbers, never run
+  // together into one the reader takes otherwise. "بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ"
+  const printing::PageArea area = *printing::paperNamed("A4");
+  printing::PdfPrinter pdf(std::make_unique<printing::PdfFileSink>(path("marks.pdf")), area,
+                           QStringLiteral("marks"));
+  pdf.FontName(QStringLiteral("Courier New"));
+  pdf.FontBold(true);
+  pdf.FontSize(8.25);
+  pdf.ClipRight(14000);
+  ASSERT_TRUE(pdf.Print(QString::fromUtf16(
+      u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650 "
+      u"\u0627\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0670\u0646\u0650 "
+      u"\u0627\u0644\u0631\u0651\u064E\u062D\u0650\u064A\u0645\u0650")));
+  ASSERT_TRUE(pdf.EndDoc());
+  const auto expanded = testsupport::runProcess(
+      "qpdf", {"--qdf", "--object-streams=disable", path("marks.pdf"), path("plain.pdf")});
+  ASSERT_EQ(expanded.status, 0);
+  QFile file(path("plain.pdf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString content = QString::fromLatin1(file.readAll());
+  static const QRegularExpression array(R"(\[([^\]]*)\]\s*TJ)");
+  static const QRegularExpression numbers(R"([-+.0-9]+)");
+  static const QRegularExpression oneNumber(R"(^-?(\d+\.?\d*|\.\d+)$)");
+  int adjustments = 0;
+  for (auto tj = array.globalMatch(content); tj.hasNext();) {
+    QString glyphsOut = tj.next().captured(1);
+    // Glyphs are strings: <hex> or (bytes); what stands between them are the numbers.
+    glyphsOut.replace(QRegularExpression(R"(<[0-9A-Fa-f]*>|\((\\.|[^)\\])*\))"), " ");
+    for (auto number = numbers.globalMatch(glyphsOut); number.hasNext();) {
+      const QString token = number.next().captured(0);
+      EXPECT_TRUE(oneNumber.match(token).hasMatch()) << token.toStdString();
+      ++adjustments;
+    }
+  }
+  EXPECT_GT(adjustments, 10);
 }
 
 }  // namespace
