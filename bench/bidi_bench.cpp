@@ -14,10 +14,18 @@ namespace {
 // Rows of a book in Hebrew and Arabic with Latin words, digits and brackets, 60 to 90
 // characters each, as a printed row of the column holds them.
 std::vector<std::u32string> mixedRows() {
-  const std::u32string words[] = {
-      U"\u05E9\u05DC\u05D5\u05DD", U"\u05E2\u05D5\u05DC\u05DD", U"\u0645\u0631\u062D\u0628\u0627",
-      U"\u0628\u0627\u0644\u0639\u0627\u0644\u0645", U"Foliora", U"(1984)", U"\u0661\u0662\u0663",
-      U"page 12", U"\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA", U"[\u05D0\u05D1]", U"3.14", U"text,"};
+  const std::u32string words[] = {U"\u05E9\u05DC\u05D5\u05DD",
+                                  U"\u05E2\u05D5\u05DC\u05DD",
+                                  U"\u0645\u0631\u062D\u0628\u0627",
+                                  U"\u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+                                  U"Foliora",
+                                  U"(1984)",
+                                  U"\u0661\u0662\u0663",
+                                  U"page 12",
+                                  U"\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA",
+                                  U"[\u05D0\u05D1]",
+                                  U"3.14",
+                                  U"text,"};
   std::vector<std::u32string> rows;
   unsigned seed = 1;
   for (int r = 0; r < 1000; ++r) {
@@ -67,9 +75,9 @@ void FriBidi(benchmark::State& state) {
       benchmark::DoNotOptimize(fribidi_get_par_embedding_levels_ex(
           types.data(), brackets.data(), length, &direction, levels.data()));
       for (FriBidiStrIndex i = 0; i < length; ++i) map[std::size_t(i)] = i;
-      benchmark::DoNotOptimize(fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM,
-                                                    types.data(), length, 0, direction,
-                                                    levels.data(), nullptr, map.data()));
+      benchmark::DoNotOptimize(
+          fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM, types.data(),
+                               length, 0, direction, levels.data(), nullptr, map.data()));
       benchmark::DoNotOptimize(map.data());
     }
   }

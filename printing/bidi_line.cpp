@@ -27,8 +27,8 @@ char32_t codePointAt(std::u16string_view text, std::size_t at, std::size_t& size
 // Greek or CJK, is passed over with one look at this table.
 constexpr std::array<bool, 256> kMayTurnRightToLeft = [] {
   std::array<bool, 256> blocks{};
-  for (const int high : {0x05, 0x06, 0x07, 0x08, 0x20, 0xD8, 0xD9, 0xDA, 0xDB, 0xFB, 0xFC, 0xFD,
-                         0xFE}) {
+  for (const int high :
+       {0x05, 0x06, 0x07, 0x08, 0x20, 0xD8, 0xD9, 0xDA, 0xDB, 0xFB, 0xFC, 0xFD, 0xFE}) {
     blocks[std::size_t(high)] = true;
   }
   return blocks;

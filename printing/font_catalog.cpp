@@ -570,8 +570,7 @@ void FontCatalog::layOutUnits(int typeface, const char16_t* text, std::size_t le
     }
     // How much text could still show: no glyph of a text font is narrower than a fifth of
     // its size, so this many characters more always reach past the edge.
-    const std::size_t room =
-        bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : to;
+    const std::size_t room = bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : to;
     std::size_t end = at;
     bool shaped = false;
     const int font = clusterAt(text, to, at, typeface, previous, end, shaped);

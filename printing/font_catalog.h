@@ -137,11 +137,9 @@ class FontCatalog {
   void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
                   double maxWidth, LineLayout& out);
   void addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
-                 std::size_t to, double scale, double maxWidth, bool rightToLeft,
-                 LineLayout& out);
+                 std::size_t to, double scale, double maxWidth, bool rightToLeft, LineLayout& out);
   void layOutUnits(int typeface, const char16_t* text, std::size_t length, std::size_t from,
-                   std::size_t to, double size, double maxWidth, bool rightToLeft,
-                   LineLayout& out);
+                   std::size_t to, double size, double maxWidth, bool rightToLeft, LineLayout& out);
   GlyphRun& runFor(int font, LineLayout& out);
   bool layOutPlainLine(int typeface, const char16_t* text, std::size_t length, double size,
                        double maxWidth, LineLayout& out);

@@ -242,10 +242,10 @@ bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
   layout_.clear();
   layout_.cut = end < text.size();
   for (const BidiLine::Run& shown : line.runs(end)) {
-    const auto logical = std::size_t(
-        std::find_if(runs.begin(), runs.end(),
-                     [&](const BidiLine::Run& run) { return run.from == shown.from; }) -
-        runs.begin());
+    const auto logical =
+        std::size_t(std::find_if(runs.begin(), runs.end(),
+                                 [&](const BidiLine::Run& run) { return run.from == shown.from; }) -
+                    runs.begin());
     const LineLayout& laidOut = bidiRuns_[logical];
     for (std::size_t r = 0; r < laidOut.runCount; ++r) {
       if (layout_.runs.size() == layout_.runCount) layout_.runs.emplace_back();

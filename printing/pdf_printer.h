@@ -129,7 +129,7 @@ class PdfPrinter : public Printer {
   int cutLines_ = 0;
   int missing_ = 0;
   LineLayout layout_;
-  LineLayout runLayout_;  // one run of a line set by the bidirectional algorithm
+  LineLayout runLayout_;              // one run of a line set by the bidirectional algorithm
   std::vector<LineLayout> bidiRuns_;  // every run of it, in logical order
   FontCatalog::PlainLine plain_;
   QString error_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "printing/font_catalog.h"
 #include "printing/page_area.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/pdf_printer.h"
@@ -110,8 +111,8 @@ std::vector<ConformanceCase> conformanceCases(std::size_t wanted) {
       const auto c = char16_t(std::stoul(hex, nullptr, 16));
       const auto direction = u_charDirection(c);
       if (c < 0x20 || direction == U_BLOCK_SEPARATOR || direction == U_SEGMENT_SEPARATOR ||
-          direction == U_BOUNDARY_NEUTRAL || direction == U_DIR_NON_SPACING_MARK ||
-          c == 0x200B || c == 0x200D) {
+          direction == U_BOUNDARY_NEUTRAL || direction == U_DIR_NON_SPACING_MARK || c == 0x200B ||
+          c == 0x200D) {
         printable = false;
       }
       found.text += c;
@@ -206,8 +207,9 @@ TEST_F(RightToLeft, ConformanceCasesPrintInTheirVisualOrder) {
     const std::u16string shown = readBack(rows[i]);
     if (shown == cases[i].visual) continue;
     if (++wrong <= 10) {
-      ADD_FAILURE() << "line " << cases[i].line << " of the conformance file: " << hex(cases[i].text)
-                    << "\n  expected " << hex(cases[i].visual) << "\n  printed  " << hex(shown);
+      ADD_FAILURE() << "line " << cases[i].line
+                    << " of the conformance file: " << hex(cases[i].text) << "\n  expected "
+                    << hex(cases[i].visual) << "\n  printed  " << hex(shown);
     }
   }
   EXPECT_EQ(wrong, 0) << "of " << cases.size() << " cases";
@@ -264,11 +266,10 @@ TEST_F(RightToLeft, ARowTooWideKeepsTheLinesStartAndIsCounted) {
   // row counts as cut.
   std::string line = "\u05D0\u05D1";
   for (int i = 0; i < 100; ++i) line += " \u05D2\u05D3";
-  const auto result = testsupport::runProcess(FOLIORA_PRINT_PATH,
-                                              {book(line + "\n"), "--pdf", path("out.pdf")});
+  const auto result =
+      testsupport::runProcess(FOLIORA_PRINT_PATH, {book(line + "\n"), "--pdf", path("out.pdf")});
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err,
-            "foliora-print: 1 line is wider than its column and is cut at its edge\n");
+  EXPECT_EQ(result.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
   const RightColumn column = rightColumnOf(path("out.pdf"));
   ASSERT_GT(column.hebrew.size(), 20u);
   EXPECT_EQ(column.hebrew.back().character, u'\u05D0');
@@ -287,12 +288,9 @@ TEST_F(RightToLeft, BoundOnTheRightEverySheetSidesPagesChangeColumns) {
     QStringList back;
   };
   const Row table[] = {
-      {"right", 0, 1, {"1", "12"}, {"11", "2"}},
-      {"right", 0, 3, {"5", "8"}, {"7", "6"}},
-      {"left", 0, 1, {"12", "1"}, {"2", "11"}},
-      {"right", 1, 1, {"1", "4"}, {"3", "2"}},
-      {"right", 1, 3, {"9", "12"}, {"11", "10"}},
-      {"right", 2, 2, {"3", "6"}, {"5", "4"}},
+      {"right", 0, 1, {"1", "12"}, {"11", "2"}},  {"right", 0, 3, {"5", "8"}, {"7", "6"}},
+      {"left", 0, 1, {"12", "1"}, {"2", "11"}},   {"right", 1, 1, {"1", "4"}, {"3", "2"}},
+      {"right", 1, 3, {"9", "12"}, {"11", "10"}}, {"right", 2, 2, {"3", "6"}, {"5", "4"}},
       {"right", 2, 3, {"9", "12"}, {"11", "10"}},
   };
   for (const Row& row : table) {
@@ -303,8 +301,8 @@ TEST_F(RightToLeft, BoundOnTheRightEverySheetSidesPagesChangeColumns) {
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     const testsupport::PdfText pdf = testsupport::readPdf(out);
     ASSERT_EQ(testsupport::pagesWithWords(pdf), 6);
-    const std::string name = std::string(row.binding) + ", S = " +
-                             std::to_string(row.sheetsPerSignature) + ", sheet " +
+    const std::string name = std::string(row.binding) +
+                             ", S = " + std::to_string(row.sheetsPerSignature) + ", sheet " +
                              std::to_string(row.sheet);
     EXPECT_EQ(testsupport::headersOn(pdf, 2 * row.sheet - 1), row.front) << name << ", front";
     EXPECT_EQ(testsupport::headersOn(pdf, 2 * row.sheet), row.back) << name << ", back";
@@ -352,6 +350,39 @@ TEST_F(RightToLeft, MarksPlacedOffTheirPenKeepEachAdjustmentANumberOfItsOwn) {
     }
   }
   EXPECT_GT(adjustments, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The glyphs of one run laid out by itself, as (font, glyph) in drawing order.
+std::vector<std::pair<int, std::uint32_t>> glyphsOf(printing::FontCatalog& fonts, int typeface,
+                                                    std::u16string_view text, bool rightToLeft) {
+  printing::LineLayout out;
+  fonts.layOutRun(typeface, text, 0, text.size(), 8.25, rightToLeft, out);
+  std::vector<std::pair<int, std::uint32_t>> glyphs;
+  for (std::size_t r = 0; r < out.runCount; ++r) {
+    for (const printing::PlacedGlyph& g : out.runs[r].glyphs)
+      glyphs.emplace_back(out.runs[r].font, g.glyph);
+  }
+  return glyphs;
+}
+
+TEST(RightToLeftRun, ABracketIsMirroredOnceAndGlyphsStandInDrawingOrder) {
+  printing::FontCatalog fonts;
+  const int typeface = fonts.typeface(QStringLiteral("Courier New"), true);
+  ASSERT_GE(typeface, 0);
+  const auto glyph = [&](char16_t c) {
+    const auto found = glyphsOf(fonts, typeface, std::u16string(1, c), false);
+    return found.empty() ? std::pair<int, std::uint32_t>{} : found.front();
+  };
+  // Right to left, "(" is drawn with the glyph of ")": mirrored once, not twice.
+  EXPECT_EQ(glyphsOf(fonts, typeface, u"(", true), (std::vector{glyph(u')')}));
+  EXPECT_EQ(glyphsOf(fonts, typeface, u"(", false), (std::vector{glyph(u'(')}));
+  // "אב(" right to left stands as "(", "ב", "א" mirrored: the bracket leftmost.
+  EXPECT_EQ(glyphsOf(fonts, typeface, u"\u05D0\u05D1(", true),
+            (std::vector{glyph(u')'), glyph(u'\u05D1'), glyph(u'\u05D0')}));
 }
 
 }  // namespace
