@@ -234,7 +234,7 @@ void BookletWindow::buildControls() {
   cboBinding->setToolTip(
       QStringLiteral("The edge the book is bound on and opens from: right for books in Hebrew, "
                      "Arabic and other right-to-left scripts"));
-  addSetting("Opens fro&m:", cboBinding);
+  addSetting("Boo&k opens from:", cboBinding);
 
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));

@@ -88,14 +88,14 @@ shoot_wrapped_booklet() {
   shoot '^Print Booklet$' booklet-window-wrap.png
 }
 
-# A book in Hebrew and Arabic, opening from the right (Alt+M), its preview at full size
+# A book in Hebrew and Arabic, opening from the right (Alt+K), its preview at full size
 # (Alt+F) to be read.
 shoot_right_to_left() {
   load /tmp/Booklets/right-to-left-book.txt
   menu 2  # Print Booklet…
   window_of '^Print Booklet$' >/dev/null
   sleep 1
-  xdotool key alt+m Down alt+f
+  xdotool key alt+k Down alt+f
   shoot '^Print Booklet$' booklet-window-right-to-left.png
 }
 

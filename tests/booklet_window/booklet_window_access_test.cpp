@@ -42,7 +42,7 @@ TEST_F(BookletWindowTest, IsReadAsAWindowWithEveryControlNamed) {
       {"spnGutter", "Gutter"},
       {"spnCreep", "Creep"},
       {"chkMarks", "Fold and collating marks"},
-      {"cboBinding", "Opens from:"},
+      {"cboBinding", "Book opens from:"},
       {"txtSheets", "Sheets"},
       {"cmdPrint", "Print"},
       {"cmdSavePdf", "Save as PDF…"},
