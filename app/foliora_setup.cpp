@@ -30,6 +30,7 @@
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/list_rows.h"
+#include "toolkit/row_direction_delegate.h"
 #include "toolkit/twips.h"
 #include "toolkit/uniform_list_view.h"
 #include "toolkit/window_keys_first.h"
@@ -128,6 +129,7 @@ void FolioraSetup::buildControls() {
   LstText = new UniformListView(inside);
   LstText->setObjectName(QStringLiteral("LstText"));
   LstText->setModel(bookLines_);
+  LstText->setItemDelegate(new toolkit::RowDirectionDelegate(LstText));
   LstText->setFont(listFont);
   LstText->setToolTip(QStringLiteral("Displays unformated text"));
   LstText->setAccessibleName(LstText->toolTip());
@@ -175,6 +177,7 @@ void FolioraSetup::buildControls() {
     lstPages[side]->setObjectName(QStringLiteral("lstPages(%1)").arg(side));
     lstPages[side]->setFont(listFont);
     lstPages[side]->setUniformItemSizes(true);
+    lstPages[side]->setItemDelegate(new toolkit::RowDirectionDelegate(lstPages[side]));
     lstPages[side]->setToolTip(QString::fromLatin1(pageTips[side]));
     lstPages[side]->setAccessibleName(lstPages[side]->toolTip());
     toolkit::placeInTwips(lstPages[side], pageLefts[side], 1560, 7450, 7620);

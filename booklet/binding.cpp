@@ -24,4 +24,9 @@ double creepOf(const Binding& binding, const SheetInSignature& sheet) {
   return binding.creepMm * static_cast<double>(sheet.index) / static_cast<double>(sheet.sheets - 1);
 }
 
+SheetSidePages asBound(const SheetSidePages& pages, const Binding& binding) {
+  if (binding.boundEdge == BoundEdge::Left) return pages;
+  return {pages.right, pages.left};
+}
+
 }  // namespace booklet

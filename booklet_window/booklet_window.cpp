@@ -225,6 +225,17 @@ void BookletWindow::buildControls() {
       "marked ↪, as the chosen paper and gutter print it; the main window follows"));
   settings->addRow(QString(), chkWrap);
 
+  // A book in a right-to-left script is bound on the right; its sheet sides show each pair
+  // of pages the other way round.
+  cboBinding = new QComboBox(this);
+  cboBinding->setObjectName(QStringLiteral("cboBinding"));
+  cboBinding->addItem(QStringLiteral("Left"));
+  cboBinding->addItem(QStringLiteral("Right, for right-to-left books"));
+  cboBinding->setToolTip(
+      QStringLiteral("The edge the book is bound on and opens from: right for books in Hebrew, "
+                     "Arabic and other right-to-left scripts"));
+  addSetting("Boo&k opens from:", cboBinding);
+
   txtSheets = new QLineEdit(this);
   txtSheets->setObjectName(QStringLiteral("txtSheets"));
   txtSheets->setPlaceholderText(QStringLiteral("all, or 3-7"));
@@ -323,7 +334,8 @@ void BookletWindow::buildControls() {
   // The Tab key walks the settings top to bottom, then the buttons, then the preview's row.
   QWidget* order[] = {cboPrinter, spnCopies, cboTwoSided, cboTurnOn, chkTurnBacks, cboPaper,
                       spnSheetsPerSignature,
-                      spnGutter,  spnCreep,  chkMarks,    chkWrap,      txtSheets, cmdPrint,
+                      spnGutter,  spnCreep,  chkMarks,    chkWrap,      cboBinding, txtSheets,
+                      cmdPrint,
                       cmdTestSheet, cmdSavePdf, cmdClose,  cmdPreviousSheet, spnSheet, cmdNextSheet,
                       chkFit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -350,6 +362,10 @@ void BookletWindow::buildControls() {
   connect(chkMarks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(chkWrap, &QCheckBox::toggled, this, [this] { measureRows(); });
   connect(spnGutter, &QDoubleSpinBox::valueChanged, this, [this] { measureRows(); });
+  connect(cboBinding, &QComboBox::currentIndexChanged, this, [this] {
+    namePreview();
+    schedulePreview();
+  });
   // The backs are turned by default exactly when the long edge is asked for.
   connect(cboTurnOn, &QComboBox::currentIndexChanged, this,
           [this](int index) { chkTurnBacks->setChecked(index == 1); });
@@ -551,8 +567,9 @@ void BookletWindow::namePreview() {
       picture->setAccessibleName({});
       continue;
     }
-    const booklet::SheetSidePages side =
-        booklet::sheetSidePages(pages[i], book_.pageCount(), book_.sheetsPerSignature());
+    const booklet::SheetSidePages side = booklet::asBound(
+        booklet::sheetSidePages(pages[i], book_.pageCount(), book_.sheetsPerSignature()),
+        binding());
     picture->setAccessibleName(QStringLiteral("Sheet %1, %2: pages %3 and %4")
                                    .arg(sheet_)
                                    .arg(i == 0 ? QStringLiteral("front") : QStringLiteral("back"))
@@ -607,8 +624,10 @@ void BookletWindow::renderPreview() {
   }
   // A binding the paper cannot take is refused when the sheets are printed; the preview
   // shows them without it meanwhile.
-  const booklet::Binding shown =
-      printing::bindingRefusal(printing::frameOf(area), binding()) ? booklet::Binding{} : binding();
+  booklet::Binding shown = binding();
+  if (printing::bindingRefusal(printing::frameOf(area), shown)) {
+    shown = {.boundEdge = shown.boundEdge};
+  }
   const bool turned = chkTurnBacks->isChecked();
   lblBackCaption->setText(turned ? QStringLiteral("Back, turned for the long edge")
                                  : QStringLiteral("Back"));
@@ -702,7 +721,8 @@ std::optional<booklet::BookletChoice> BookletWindow::choiceOrSay(booklet::Sides 
 }
 
 booklet::Binding BookletWindow::binding() const {
-  return {spnGutter->value(), spnCreep->value(), chkMarks->isChecked()};
+  return {spnGutter->value(), spnCreep->value(), chkMarks->isChecked(),
+          cboBinding->currentIndex() == 1 ? booklet::BoundEdge::Right : booklet::BoundEdge::Left};
 }
 
 bool BookletWindow::canPrint() const {
@@ -717,7 +737,8 @@ void BookletWindow::setBusy(bool busy) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
                                        cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
-                                       chkMarks, chkWrap, txtSheets, cmdSavePdf, cmdClose}) {
+                                       chkMarks, chkWrap, cboBinding, txtSheets, cmdSavePdf,
+                                       cmdClose}) {
     control->setEnabled(!busy);
   }
   cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);

@@ -202,6 +202,7 @@ class BookletWindow : public QWidget {
   QDoubleSpinBox* spnCreep;
   QCheckBox* chkMarks;
   QCheckBox* chkWrap;
+  QComboBox* cboBinding;
   QLineEdit* txtSheets;
   toolkit::StatusLine* lblStatus;
   QPushButton* cmdPrint;

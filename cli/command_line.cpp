@@ -22,10 +22,12 @@ std::string helpText() {
        foliora-print BOOK --pdf OUT.pdf [--paper SIZE] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--turn-backs yes|no]
                      [--gutter MM] [--creep MM] [--marks] [--wrap]
+                     [--binding left|right]
        foliora-print BOOK --print [--printer NAME] [--sides fronts|backs] [--reverse]
                      [--sheets-per-signature S] [--sheets 3-7] [--copies N]
                      [--flip short|long] [--turn-backs yes|no]
                      [--gutter MM] [--creep MM] [--marks] [--wrap]
+                     [--binding left|right]
        foliora-print --test-sheet [--print] [--printer NAME] [--sides fronts|backs]
                      [--reverse] [--flip short|long] [--turn-backs yes|no]
        foliora-print --test-sheet --pdf OUT.pdf [--paper SIZE] [--turn-backs yes|no]
@@ -144,6 +146,13 @@ which is kept aside in a temporary file (with the same limit) first.
              on the paper and gutter given (--paper and --gutter go with --list
              and --page too, A4 by default), so the page count depends on the
              fonts. Without it a line is one row, cut at its column's edge.
+  --binding left|right
+             The edge the book is bound on: left (the default) or right, for
+             a book in Hebrew, Arabic or another right-to-left script. Bound on
+             the right, the two pages of every sheet side change places (sheet
+             1 holds page 1 on the left of its front and the last page on the
+             right), so that the folded stack opens from the right and reads
+             in order.
   --help     Show this text.
   --version  Show the program's name and version.
 
@@ -328,6 +337,13 @@ const std::vector<Option>& options() {
          line.binding.marks = true;
          return {};
        }},
+      {"--binding", "left or right", std::nullopt,
+       [](CommandLine& line, const std::string& edge) -> Result {
+         if (edge != "left" && edge != "right") return "\"" + edge + "\" is neither left nor right";
+         line.binding.boundEdge =
+             edge == "right" ? booklet::BoundEdge::Right : booklet::BoundEdge::Left;
+         return {};
+       }},
   };
   return table;
 }
@@ -385,8 +401,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
     if (!line.sheets.empty() || line.sheetsPerSignatureGiven ||
         line.binding != booklet::Binding{}) {
       return UsageError{
-          "--sheets, --sheets-per-signature, --gutter, --creep and --marks go with a book, not "
-          "--test-sheet"};
+          "--sheets, --sheets-per-signature, --gutter, --creep, --marks and --binding go with a "
+          "book, not --test-sheet"};
     }
     modeGiven = true;
   }
@@ -404,7 +420,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   const booklet::Binding measuredOnly{line.binding.gutterMm, 0, false};
   if (!printsBooklet && line.binding != booklet::Binding{} &&
       !(line.wrap && line.binding == measuredOnly)) {
-    return UsageError{"--gutter, --creep and --marks go with --pdf or --print"};
+    return UsageError{"--gutter, --creep, --marks and --binding go with --pdf or --print"};
   }
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
     return UsageError{"--copies goes with --print"};

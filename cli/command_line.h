@@ -29,7 +29,7 @@ struct CommandLine {
   std::string sheets;          // --sheets, read against the book once it is laid out
   int sheetsPerSignature = 0;  // --sheets-per-signature; 0 folds the book as one booklet
   bool sheetsPerSignatureGiven = false;
-  booklet::Binding binding;           // --gutter, --creep and --marks
+  booklet::Binding binding;           // --gutter, --creep, --marks and --binding
   std::optional<booklet::Edge> flip;  // --flip; the printer's offer decides when absent
   std::optional<bool> turnBacks;      // --turn-backs; follows the edge when absent
   bool testSheet = false;             // --test-sheet: a test sheet in place of a book

@@ -30,6 +30,7 @@ std::string passCommand(const CommandLine& request, const std::string& sides) {
   }
   if (!request.sheets.empty()) command += " --sheets " + quoted(request.sheets);
   if (request.copies != 1) command += " --copies " + std::to_string(request.copies);
+  if (request.binding.boundEdge == booklet::BoundEdge::Right) command += " --binding right";
   return command + " --sides " + sides;
 }
 

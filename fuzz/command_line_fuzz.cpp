@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "signatures only when asked for");
   require(line.mode != Mode::List || !given("--sheets-per-signature"),
           "--list lays the book out without signatures");
+  require(line.binding.boundEdge == booklet::BoundEdge::Left || (booklet && given("--binding")),
+          "a book bound on the right only when asked for, and only as a booklet");
   const std::string_view papers[] = {"A3",     "A4",    "A5",      "B5",
                                      "Letter", "Legal", "Tabloid", "Executive"};
   require(line.paper.empty() ||

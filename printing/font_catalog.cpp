@@ -283,14 +283,14 @@ void FontCatalog::addNominal(int font, const char16_t* text, std::size_t from, s
 }
 
 void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
-                            std::size_t to, double scale, double maxWidth, LineLayout& out) {
+                            std::size_t to, double scale, double maxWidth, bool rightToLeft,
+                            LineLayout& out) {
   PdfFont& face = *fonts_[std::size_t(font)];
   hb_buffer_clear_contents(buffer_);
   hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(text), int(length),
                       unsigned(from), int(to - from));
   hb_buffer_guess_segment_properties(buffer_);
-  // Right-to-left lines keep the order they were typed in.
-  hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
+  hb_buffer_set_direction(buffer_, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_shape(face.hbFont(), buffer_, nullptr, 0);
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
@@ -303,11 +303,17 @@ void FontCatalog::addShaped(int font, const char16_t* text, std::size_t length, 
     }
     const unsigned cluster = infos[i].cluster;
     const bool firstOfCluster = i == 0 || infos[i - 1].cluster != cluster;
+    // Where the cluster's text ends: at the cluster drawn next, or, right to left, at the
+    // one drawn before it.
     unsigned next = unsigned(to);
-    for (unsigned k = i + 1; k < count; ++k) {
-      if (infos[k].cluster != cluster) {
-        next = infos[k].cluster;
-        break;
+    if (rightToLeft) {
+      if (firstOfCluster && i > 0) next = infos[i - 1].cluster;
+    } else {
+      for (unsigned k = i + 1; k < count; ++k) {
+        if (infos[k].cluster != cluster) {
+          next = infos[k].cluster;
+          break;
+        }
       }
     }
     if (firstOfCluster && next > cluster) {
@@ -536,33 +542,51 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
   const auto* text = reinterpret_cast<const char16_t*>(line.constData());
   const std::size_t length = std::size_t(line.size());
   if (layOutPlainLine(typeface, text, length, size, maxWidth, out)) return;
+  layOutUnits(typeface, text, length, 0, length, size, maxWidth, false, out);
+}
+
+void FontCatalog::layOutRun(int typeface, std::u16string_view line, std::size_t from,
+                            std::size_t to, double size, bool rightToLeft, LineLayout& out) {
+  out.clear();
+  layOutUnits(typeface, line.data(), line.size(), from, to, size,
+              std::numeric_limits<double>::max(), rightToLeft, out);
+  // Each font's glyphs came shaped in the order they stand; so must the fonts' runs.
+  if (rightToLeft) {
+    std::reverse(out.runs.begin(), out.runs.begin() + std::ptrdiff_t(out.runCount));
+  }
+}
+
+void FontCatalog::layOutUnits(int typeface, const char16_t* text, std::size_t length,
+                              std::size_t from, std::size_t to, double size, double maxWidth,
+                              bool rightToLeft, LineLayout& out) {
   const bool bounded = maxWidth < std::numeric_limits<double>::max();
-  const std::size_t limit = bounded ? mostUnitsLaidOut(maxWidth, size) : length;
-  std::size_t at = 0;
+  const std::size_t limit = bounded ? mostUnitsLaidOut(maxWidth, size) : to;
+  std::size_t at = from;
   int previous = kNoFont;
-  while (at < length && !out.cut) {
+  while (at < to && !out.cut) {
     if (at >= limit) {
       out.cut = true;
       break;
     }
     // How much text could still show: no glyph of a text font is narrower than a fifth of
     // its size, so this many characters more always reach past the edge.
-    const std::size_t room =
-        bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : length;
+    const std::size_t room = bounded ? std::size_t((maxWidth - out.width) / (size * 0.2)) + 16 : to;
     std::size_t end = at;
     bool shaped = false;
-    const int font = clusterAt(text, length, at, typeface, previous, end, shaped);
-    while (end < length && end - at < room && end < limit) {
+    const int font = clusterAt(text, to, at, typeface, previous, end, shaped);
+    // Right to left, every glyph is placed by shaping, which also mirrors brackets.
+    shaped = shaped || rightToLeft;
+    while (end < to && end - at < room && end < limit) {
       // Most text is letters below the marks, each a cluster of its own: the quick way.
       const char16_t unit = text[end];
-      if (unit >= 0x20 && unit < 0x7f && (end + 1 == length || text[end + 1] < 0x300)) {
+      if (unit >= 0x20 && unit < 0x7f && (end + 1 == to || text[end + 1] < 0x300)) {
         if (fontFor(unit, typeface, font) != font) break;
         ++end;
         continue;
       }
       std::size_t next = end;
       bool clusterShaped = false;
-      if (clusterAt(text, length, end, typeface, font, next, clusterShaped) != font) break;
+      if (clusterAt(text, to, end, typeface, font, next, clusterShaped) != font) break;
       shaped = shaped || clusterShaped;
       end = next;
     }
@@ -571,7 +595,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
       PdfFont& face = *fonts_[std::size_t(typeface)];
       const double scale = size / face.unitsPerEm();
       for (std::size_t k = at, n = 1; k < end && !out.cut; k += n) {
-        const char32_t c = codePointAt(text, length, k, n);
+        const char32_t c = codePointAt(text, to, k, n);
         if (out.width >= maxWidth - kSlack) {
           out.cut = true;
           break;
@@ -586,7 +610,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     } else if (font != kInvisible) {
       const double scale = size / fonts_[std::size_t(font)]->unitsPerEm();
       if (shaped) {
-        addShaped(font, text, length, at, end, scale, maxWidth, out);
+        addShaped(font, text, length, at, end, scale, maxWidth, rightToLeft, out);
       } else {
         addNominal(font, text, at, end, scale, maxWidth, out);
       }
@@ -595,7 +619,7 @@ void FontCatalog::layOut(int typeface, const QString& line, double size, double 
     at = end;
   }
   // Text left unlaid past the edge is cut too.
-  if (!out.cut && at < length && out.width >= maxWidth - kSlack) out.cut = true;
+  if (!out.cut && at < to && out.width >= maxWidth - kSlack) out.cut = true;
 }
 
 }  // namespace printing

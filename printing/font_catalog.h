@@ -65,6 +65,13 @@ class FontCatalog {
   // at or beyond maxWidth points are left out, and what lies past them is not looked at.
   void layOut(int typeface, const QString& text, double size, double maxWidth, LineLayout& out);
 
+  // Lays out the units from … to of a line (tabs already turned into spaces) as one run of
+  // the bidirectional algorithm, in its direction and whole, shaped with the rest of the line
+  // around it. Its glyphs, and their fonts' runs, stand in the order they are drawn, left to
+  // right; right to left, HarfBuzz mirrors brackets.
+  void layOutRun(int typeface, std::u16string_view line, std::size_t from, std::size_t to,
+                 double size, bool rightToLeft, LineLayout& out);
+
   // The most UTF-16 units of a line that layOut and layOutPlain look at in maxWidth points
   // at a size, but for a cluster of marks past them: a line that goes on past them is cut.
   static std::size_t mostUnitsLaidOut(double maxWidth, double size);
@@ -130,7 +137,9 @@ class FontCatalog {
   void addNominal(int font, const char16_t* text, std::size_t from, std::size_t to, double scale,
                   double maxWidth, LineLayout& out);
   void addShaped(int font, const char16_t* text, std::size_t length, std::size_t from,
-                 std::size_t to, double scale, double maxWidth, LineLayout& out);
+                 std::size_t to, double scale, double maxWidth, bool rightToLeft, LineLayout& out);
+  void layOutUnits(int typeface, const char16_t* text, std::size_t length, std::size_t from,
+                   std::size_t to, double size, double maxWidth, bool rightToLeft, LineLayout& out);
   GlyphRun& runFor(int font, LineLayout& out);
   bool layOutPlainLine(int typeface, const char16_t* text, std::size_t length, double size,
                        double maxWidth, LineLayout& out);

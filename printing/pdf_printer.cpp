@@ -1,10 +1,14 @@
 #include "printing/pdf_printer.h"
 
+#include <QChar>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "booklet/twips.h"
+#include "printing/bidi_line.h"
 #include "printing/byte_sink.h"
 #include "printing/sheet_geometry.h"
 #include "textfile/entry_text.h"
@@ -53,6 +57,36 @@ double textWidth(FontCatalog& fonts, const QString& text, const QString& fontNam
   fonts.layOut(font, printable(text), points, std::numeric_limits<double>::max(), layout);
   return layout.width * kTwipsPerPoint;
 }
+
+namespace {
+
+std::u16string_view unitsOf(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
+}
+
+// Whether a row must be set by the bidirectional algorithm; a row of ASCII never is.
+template <typename Char>
+bool needsBidiRow(std::basic_string_view<Char> text) {
+  if constexpr (std::is_same_v<Char, char16_t>) {
+    return needsBidi(text);
+  } else {
+    return false;
+  }
+}
+
+// Whether a row of the line may end before unit `at`: not inside a character, nor between
+// a character and its marks.
+bool mayEndBefore(std::u16string_view text, std::size_t at) {
+  if (at == 0 || at >= text.size()) return true;
+  if (QChar::isLowSurrogate(text[at]) && QChar::isHighSurrogate(text[at - 1])) return false;
+  char32_t c = text[at];
+  if (QChar::isHighSurrogate(text[at]) && at + 1 < text.size()) {
+    c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+  }
+  return !QChar::isMark(c);
+}
+
+}  // namespace
 
 PdfPrinter::PdfPrinter(std::unique_ptr<ByteSink> sink, const PageArea& area, const QString& title,
                        bool blankWhenEmpty)
@@ -151,7 +185,78 @@ void PdfPrinter::FillBox(double x, double y, double width, double height) {
 
 double PdfPrinter::TextWidth(const QString& text, const QString& fontName, double points,
                              bool bold) {
+  const QString printed = printable(text);
+  if (needsBidi(unitsOf(printed))) {
+    const int font = fonts_.typeface(fontName, bold);
+    if (font < 0) return 0;
+    return bidiWidth(font, BidiLine(unitsOf(printed)), points, printed.size()) * kTwipsPerPoint;
+  }
   return textWidth(fonts_, text, fontName, points, bold);
+}
+
+double PdfPrinter::bidiWidth(int font, const BidiLine& line, double points, std::size_t end) {
+  double width = 0;
+  for (const BidiLine::Run& run : line.logicalRuns(end)) {
+    fonts_.layOutRun(font, line.text(), run.from, run.to, points, run.rightToLeft(), runLayout_);
+    width += runLayout_.width;
+  }
+  return width;
+}
+
+bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
+  const BidiLine line(text);
+  // Each run of one level is laid out once, in logical order, then placed in visual order.
+  std::vector<BidiLine::Run> runs;
+  const auto layOutRuns = [&](std::size_t end) {
+    runs = line.logicalRuns(end);
+    if (bidiRuns_.size() < runs.size()) bidiRuns_.resize(runs.size());
+    double width = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      fonts_.layOutRun(font, text, runs[i].from, runs[i].to, size_, runs[i].rightToLeft(),
+                       bidiRuns_[i]);
+      width += bidiRuns_[i].width;
+    }
+    return width;
+  };
+  std::size_t end = text.size();
+  if (layOutRuns(end) > room) {
+    // A row too wide shows the line's start, as far as whole characters fit: the longest
+    // start that fits is found by halves, as a start is no wider than a longer one.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (mayEndBefore(text, at)) ends.push_back(at);
+    }
+    std::size_t fits = 0;  // ends[fits] fits; ends[0] = 0 always does
+    std::size_t tooWide = ends.size();
+    while (tooWide - fits > 1) {
+      const std::size_t middle = (fits + tooWide) / 2;
+      if (bidiWidth(font, line, size_, ends[middle]) <= room) {
+        fits = middle;
+      } else {
+        tooWide = middle;
+      }
+    }
+    end = ends[fits];
+    layOutRuns(end);
+  }
+  layout_.clear();
+  layout_.cut = end < text.size();
+  for (const BidiLine::Run& shown : line.runs(end)) {
+    const auto logical =
+        std::size_t(std::find_if(runs.begin(), runs.end(),
+                                 [&](const BidiLine::Run& run) { return run.from == shown.from; }) -
+                    runs.begin());
+    const LineLayout& laidOut = bidiRuns_[logical];
+    for (std::size_t r = 0; r < laidOut.runCount; ++r) {
+      if (layout_.runs.size() == layout_.runCount) layout_.runs.emplace_back();
+      GlyphRun& placed = layout_.runs[layout_.runCount++];
+      placed.font = laidOut.runs[r].font;
+      placed.glyphs = laidOut.runs[r].glyphs;
+    }
+    layout_.width += laidOut.width;
+    layout_.missing += laidOut.missing;
+  }
+  return line.rightToLeft();
 }
 
 bool PdfPrinter::Print(const QString& text) {
@@ -181,7 +286,15 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
                                       drawArea_.width)
                            : drawArea_.width;
   bool cut = false;
-  if (fonts_.layOutPlain(font, text, size_, clipX - x, plain_)) {
+  if (needsBidiRow(text)) {
+    const QString printed = decoded();
+    const bool rightToLeft = layOutBidi(font, unitsOf(printed), clipX - x);
+    cut = layout_.cut;
+    missing_ += layout_.missing;
+    // What shows of the row fits its column whole; a right-to-left row stands at its edge.
+    layout_.cut = false;
+    writeLine(rightToLeft ? clipX - layout_.width : x, baseline, clipX);
+  } else if (fonts_.layOutPlain(font, text, size_, clipX - x, plain_)) {
     cut = plain_.cut;
     missing_ += plain_.missing;
     writePlainLine(x, baseline, clipX);
@@ -293,11 +406,17 @@ void PdfPrinter::writeLine(double x, double baseline, double clipX) {
       continue;
     }
     out += '[';
+    bool afterNumber = false;
     for (const PlacedGlyph& g : run.glyphs) {
-      if (g.xOffset != 0) appendNumber(out, -g.xOffset * unit);
+      if (g.xOffset != 0) {
+        // Two numbers in a row would read as one.
+        if (afterNumber) out += ' ';
+        appendNumber(out, -g.xOffset * unit);
+      }
       appendGlyphs(out, face, &g, 1);
       const double after = (face.advanceOf(g.glyph) - g.advance + g.xOffset) * unit;
-      if (after != 0) appendNumber(out, after);
+      afterNumber = after != 0;
+      if (afterNumber) appendNumber(out, after);
     }
     out += "]TJ\n";
   }

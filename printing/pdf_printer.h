@@ -15,6 +15,7 @@
 
 namespace printing {
 
+class BidiLine;
 class ByteSink;
 
 // Returns text as it prints: tabs turned into spaces, and a letter followed by marks made
@@ -82,6 +83,8 @@ class PdfPrinter : public Printer {
   template <typename Char, typename Decode>
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
   void writePlainLine(double x, double baseline, double clipX);
+  bool layOutBidi(int font, std::u16string_view text, double room);
+  double bidiWidth(int font, const BidiLine& line, double points, std::size_t end);
   void beginClip(double clipX);
   void endClip();
   void chooseFont(int font);
@@ -126,6 +129,8 @@ class PdfPrinter : public Printer {
   int cutLines_ = 0;
   int missing_ = 0;
   LineLayout layout_;
+  LineLayout runLayout_;              // one run of a line set by the bidirectional algorithm
+  std::vector<LineLayout> bidiRuns_;  // every run of it, in logical order
   FontCatalog::PlainLine plain_;
   QString error_;
 };

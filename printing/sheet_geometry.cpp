@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace printing {
 namespace {
@@ -81,6 +82,14 @@ SheetGeometry withCreep(const SheetGeometry& geometry, double creepMm) {
   moved.rightStart -= shift;
   moved.rightEdge -= shift;
   return moved;
+}
+
+SheetGeometry asBound(const SheetGeometry& geometry, const booklet::Binding& binding) {
+  if (binding.boundEdge == booklet::BoundEdge::Left) return geometry;
+  SheetGeometry swapped = geometry;
+  std::swap(swapped.leftStart, swapped.rightStart);
+  std::swap(swapped.leftEdge, swapped.rightEdge);
+  return swapped;
 }
 
 std::optional<BindingRefusal> bindingRefusal(const SheetFrame& frame,

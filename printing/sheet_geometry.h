@@ -48,6 +48,10 @@ SheetGeometry sheetGeometry(const SheetFrame& frame, const booklet::Binding& bin
 // moves, its column keeping its width.
 SheetGeometry withCreep(const SheetGeometry& geometry, double creepMm);
 
+// Returns where the pages of a sheet side stand in a book of this binding: in one bound on
+// the right the left page (the even one) takes the right column and the right page the left.
+SheetGeometry asBound(const SheetGeometry& geometry, const booklet::Binding& binding);
+
 // Why a binding cannot be drawn on a frame: which setting ("gutter" or "creep") and why, in
 // words that can follow its name, the largest that fits among them.
 struct BindingRefusal {

@@ -234,10 +234,12 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
   const SheetGeometry plain = prepareSheets(printer, binding);
   const std::size_t longestRow = longestPrintedRow(plain, font);
   const auto geometryOf = [&](long long page) {
-    if (binding.creepMm == 0) return plain;
-    return withCreep(plain,
-                     booklet::creepOf(binding, booklet::sheetInSignature(
-                                                   page, book.pageCount(), book.sheetsPerSignature())));
+    if (binding.creepMm == 0) return asBound(plain, binding);
+    return asBound(
+        withCreep(plain, booklet::creepOf(binding, booklet::sheetInSignature(
+                                                       page, book.pageCount(),
+                                                       book.sheetsPerSignature()))),
+        binding);
   };
   const auto print = [&](long long page, const SheetSide& side, const ReadRows& rows) {
     const SheetGeometry geometry = geometryOf(page);

@@ -16,6 +16,7 @@ packages=(
   libacl1-dev fonts-freefont-ttf libpoppler-qt6-dev qt6-translations-l10n lintian libicu-dev
   x11-xserver-utils libdeflate-dev cups-ipp-utils dbus-daemon
   at-spi2-core python3-pyatspi weston qt6-wayland
+  libfribidi-dev unicode-data libicu-dev
 )
 
 missing=()

@@ -88,9 +88,20 @@ shoot_wrapped_booklet() {
   shoot '^Print Booklet$' booklet-window-wrap.png
 }
 
+# A book in Hebrew and Arabic, opening from the right (Alt+K), its preview at full size
+# (Alt+F) to be read.
+shoot_right_to_left() {
+  load /tmp/Booklets/right-to-left-book.txt
+  menu 2  # Print Booklet…
+  window_of '^Print Booklet$' >/dev/null
+  sleep 1
+  xdotool key alt+k Down alt+f
+  shoot '^Print Booklet$' booklet-window-right-to-left.png
+}
+
 # Books in a folder that names nothing of the machine the pictures were taken on.
 mkdir -p /tmp/Booklets
-cp "$samples/sample-book.txt" /tmp/Booklets/
+cp "$samples/sample-book.txt" "$samples/right-to-left-book.txt" /tmp/Booklets/
 for ((i = 0; i < 8; i++)); do cat "$samples/sample-book.txt"; done >/tmp/Booklets/long-book.txt
 # Each paragraph of the sample book on one line, as many editors save prose.
 awk 'NR == 1 { print; next }
@@ -115,6 +126,9 @@ shoot_booklet_window ""
 stop_foliora
 start_foliora
 shoot_wrapped_booklet
+stop_foliora
+start_foliora
+shoot_right_to_left
 stop_foliora
 
 # Qt on X11 takes its resolution from Xft.dpi.

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QSemaphore>
@@ -41,6 +42,7 @@ TEST_F(BookletWindowTest, IsReadAsAWindowWithEveryControlNamed) {
       {"spnGutter", "Gutter"},
       {"spnCreep", "Creep"},
       {"chkMarks", "Fold and collating marks"},
+      {"cboBinding", "Book opens from:"},
       {"txtSheets", "Sheets"},
       {"cmdPrint", "Print"},
       {"cmdSavePdf", "Save as PDF…"},
@@ -94,6 +96,10 @@ TEST_F(BookletWindowTest, EachPreviewPictureIsNamedByWhatItShows) {
   testsupport::settle(&shown);
   EXPECT_EQ(pictureNames(),
             QStringList({"Sheet 3, front: pages 16 and 9", "Sheet 3, back: pages 10 and 15"}));
+  // Bound on the right, each sheet side's pages stand the other way round.
+  control<QComboBox>("cboBinding")->setCurrentIndex(1);
+  EXPECT_EQ(pictureNames(),
+            QStringList({"Sheet 3, front: pages 9 and 16", "Sheet 3, back: pages 15 and 10"}));
 }
 
 TEST_F(BookletWindowTest, TheStatusLineIsAnnouncedAndPrintWaitsForAPrinterThatCanPrint) {

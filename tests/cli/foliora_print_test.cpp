@@ -269,8 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: --test-sheet goes with --print or --pdf (see foliora-print "
                     "--help)\n"},
         FailureCase{"test_sheet_in_signatures", "--test-sheet --sheets-per-signature 2", 2,
-                    "foliora-print: --sheets, --sheets-per-signature, --gutter, --creep and "
-                    "--marks go with a book, not --test-sheet (see foliora-print --help)\n"}),
+                    "foliora-print: --sheets, --sheets-per-signature, --gutter, --creep, "
+                    "--marks and --binding go with a book, not --test-sheet (see foliora-print "
+                    "--help)\n"},
+        FailureCase{"binding_of_no_side", "book.txt --pdf out.pdf --binding top", 2,
+                    "foliora-print: --binding: \"top\" is neither left nor right (see "
+                    "foliora-print --help)\n"},
+        FailureCase{"binding_with_a_list", "book.txt --list --binding right", 2,
+                    "foliora-print: --gutter, --creep, --marks and --binding go with --pdf or "
+                    "--print (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {

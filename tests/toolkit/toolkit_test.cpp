@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "toolkit/activation_rule.h"
 #include "toolkit/activation_tracker.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/row_direction_delegate.h"
 #include "toolkit/screen_fit.h"
 #include "toolkit/toolkit_translations.h"
 #include "toolkit/twips.h"
@@ -33,6 +35,47 @@ TEST(Twips, ConvertAtTheScreensLogicalDpi) {
   EXPECT_EQ(toolkit::twipsToPixels(255, 96), 17);
   EXPECT_EQ(toolkit::twipsToPixels(1440, 120), 120);
   EXPECT_EQ(toolkit::twipsToPixels(0, 96), 0);
+}
+
+TEST(RowDirection, EachListRowStandsAtTheEdgeItsFirstStrongCharacterReadsFrom) {
+  // A row's ink, found on a picture of the list: where it begins and ends, in pixels.
+  QListWidget list;
+  list.resize(400, 200);
+  list.setItemDelegate(new toolkit::RowDirectionDelegate(&list));
+  const struct {
+    QString text;
+    bool rightToLeft;
+  } rows[] = {
+      {QStringLiteral("plain words"), false},
+      {QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"), true},
+      {QStringLiteral("123 \u0645\u0631\u062D\u0628\u0627"), true},
+      {QStringLiteral("abc \u05E9\u05DC\u05D5\u05DD"), false},
+  };
+  for (const auto& row : rows) list.addItem(row.text);
+  list.show();
+  const QImage picture = list.viewport()->grab().toImage();
+  const int width = list.viewport()->width();
+  for (int i = 0; i < list.count(); ++i) {
+    const QRect rect = list.visualItemRect(list.item(i));
+    int first = width;
+    int last = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (qGray(picture.pixel(x, y)) < 128) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    }
+    ASSERT_GE(last, first) << rows[i].text.toStdString();
+    if (rows[i].rightToLeft) {
+      EXPECT_GT(first, width / 2) << rows[i].text.toStdString();
+      EXPECT_GT(last, width - 20) << rows[i].text.toStdString();
+    } else {
+      EXPECT_LT(first, 20) << rows[i].text.toStdString();
+      EXPECT_LT(last, width / 2) << rows[i].text.toStdString();
+    }
+  }
 }
 
 TEST(Dialogs, CaptionFallsBackOnTheProgramsTitle) {
