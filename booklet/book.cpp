@@ -112,15 +112,35 @@ void Book::fillSheetSide(double page, PageList& left, PageList& right,
   PageList& own = isWhole(page / 2) ? left : right;
   PageList& partner = &own == &left ? right : left;
   for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row, longestRow);
+  const double partnerFrom = partnerStart(start);
+  for (int row = 0; row < kRowsPerPage; ++row) {
+    partner[row] = entryAtRounded(partnerFrom + row, longestRow);
+  }
+}
+
+double Book::partnerStart(double start) const {
+  // Where the partner page's rows start in the book line list, for a page whose rows start
+  // at `start`.
   const Signature signature = signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
   const double shift =
       static_cast<double>(kRowsPerPage) *
       static_cast<double>(2 * (signature.firstPage - 1) + signature.pageCount - pageCount());
-  const double partnerStart =
-      static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
-  for (int row = 0; row < kRowsPerPage; ++row) {
-    partner[row] = entryAtRounded(partnerStart + row, longestRow);
+  return static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
+}
+
+void Book::readAhead(std::span<const long long> pages, std::size_t longestRow) const {
+  if (!layout_.file) return;
+  // The rows of a whole page lie on one page of the file, its header and blank rows aside.
+  std::vector<long long> filePages;
+  filePages.reserve(2 * pages.size());
+  for (const long long page : pages) {
+    const double start = static_cast<double>(kRowsPerPage) * static_cast<double>(page - 1);
+    filePages.push_back(page - 1);
+    const double partner = roundHalfEven(partnerStart(start));
+    if (partner >= 0) filePages.push_back(static_cast<long long>(partner) / kRowsPerPage);
   }
+  std::sort(filePages.begin(), filePages.end());
+  layout_.file->readAhead(filePages, longestRow);
 }
 
 double Book::highestPage() const {

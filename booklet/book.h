@@ -67,6 +67,11 @@ class Book {
   // changes the book.
   SheetSide sheetSideOf(long long page, std::size_t longestRow = kWholeRows) const;
 
+  // Reads the rows of the sheet sides of the given pages from the file with a few reads for
+  // them all, so that sheetSideOf then finds them read: a printed booklet asks for its sheet
+  // sides a few at a time. Several threads may ask at once, while nothing changes the book.
+  void readAhead(std::span<const long long> pages, std::size_t longestRow = kWholeRows) const;
+
   // Moves to the next page, wrapping past the last page to page 1.
   void NextPage();
 
@@ -121,6 +126,7 @@ class Book {
   Entry entryAtRounded(double index, std::size_t longestRow) const;
   void fillSheetSide(double page, PageList& left, PageList& right, std::size_t longestRow) const;
   long long pageOfFirstRow(double start) const;
+  double partnerStart(double start) const;
   double highestPage() const;
   bool stepPage(double step);
 

@@ -30,9 +30,12 @@ BookletJobResult BookletJob::run(Printer& printer,
   const bool made =
       printBooklet(printer, book_, pages_, font_, [&](int done, int total) {
         if (progress) progress(done, total);
-        // Pages are read from the book file as they print: a file saved meanwhile would
-        // mix two books in one document.
-        changed = book_.changedOnDisk();
+        // Pages are read from the book file as they print, a few sheet sides at a time: a
+        // file saved meanwhile would mix two books in one document. It is looked at before
+        // each read and once more before the document is handed over.
+        if (std::size_t(done) % kSheetSidesPerRead == 0 || done == total) {
+          changed = book_.changedOnDisk();
+        }
         return !cancelled_ && !changed;
       },
       binding_);

@@ -35,7 +35,7 @@ SheetSide currentSheetSide(const booklet::Book& book);
 // themselves, most other rows decoded into UTF-16, and the rest (a Windows-1252 byte, a
 // control character, a character beyond the basic plane, a row longer than was read) left
 // unread, for printing to read when it prints them. Reading a side apart from printing it
-// lets another thread do it (see SheetSideDecoder).
+// lets another thread do it (see printBooklet).
 struct ReadRows {
   enum class Form : std::uint8_t { Blank, Ascii, Units, Unread };
   struct Row {
@@ -90,6 +90,9 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& row
 // one mark lower for each signature, from the top again when they no longer fit.
 void drawBindingMarks(Printer& printer, const SheetGeometry& geometry,
                       const booklet::SheetInSignature& sheet, bool front);
+
+// How many sheet sides' pages printBooklet reads from the book file at once.
+inline constexpr std::size_t kSheetSidesPerRead = 16;
 
 // Prints the sheet sides of the given pages of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the
