@@ -129,7 +129,11 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
     Scanner scanner(*book);
     const bool wrapped = book->measure_ != nullptr;
     std::string lineBytes;  // of the line being read, where the book is wrapped
-    std::string chunk(book->readSize_, '\0');
+    // No larger than the file needs, one byte over to see its end: a buffer of the whole
+    // read size would be cleared page by page for a short book.
+    const std::uint64_t needed = static_cast<std::uint64_t>(std::max<off_t>(node.st_size, 0)) + 1;
+    std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(book->readSize_, needed)),
+                      '\0');
     std::uint64_t offset = 0;     // of the chunk in the file
     std::uint64_t lineStart = 0;  // of the line being read
     int first = -1, beforeLast = -1, last = -1;
