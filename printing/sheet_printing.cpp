@@ -299,7 +299,7 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
   // thread while this one prints. A document of one batch, such as the preview's sheet, is
   // read here: there is nothing to print meanwhile.
   std::array<SideBatch, 2> batches;
-  ReadingAhead ahead;  // goes before the batches
+  ReadingAhead ahead;  // withdrawn before the batches go
   if (pages.size() > kSheetSidesPerRead) ahead.worker = printer.workerThread();
   const auto pagesOfBatch = [&](std::size_t first) {
     return std::span(pages).subspan(first, std::min(kSheetSidesPerRead, pages.size() - first));
