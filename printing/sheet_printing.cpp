@@ -206,15 +206,15 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
   return cut;
 }
 
-void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
-             std::size_t longestDecoded) {
+namespace {
+
+// Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side.
+void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
   using Form = ReadRows::Form;
   ReadRows::Row& read = rows.columns[std::size_t(column)][std::size_t(row)];
   const booklet::Entry* entry = rowOf(column == 0 ? side.left : side.right, row);
   if (!entry || entry->empty()) {
     read.form = Form::Blank;
-  } else if (entry->text().size() > longestDecoded) {
-    read.form = Form::Unread;
   } else if (textfile::isPrintableAscii(entry->text())) {
     read.form = Form::Ascii;
   } else if (entry->part() != booklet::LinePart::StartOfNonUtf8 &&
@@ -224,6 +224,8 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
     read.form = Form::Unread;
   }
 }
+
+}  // namespace
 
 void readRows(const SheetSide& side, ReadRows& rows) {
   for (const int column : {0, 1}) {
