@@ -78,8 +78,8 @@ void StreamCompressor::submit(std::string& data) {
   data.clear();
   if (filling.inputs.size() == kBatch) {
     prepare(filling);
-    filling.handedOver = true;
     filling.ticket = worker_.handOver([this, batch = &filling] { compressBatch(*batch); });
+    filling.handedOver = true;
   }
 }
 
