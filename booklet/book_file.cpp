@@ -260,7 +260,8 @@ void BookFile::readAhead(const std::vector<long long>& pages, std::size_t longes
     for (const long long page : pages) {
       if (page < 0 || page >= openPages()) continue;
       const Page& where = pages_[static_cast<std::size_t>(page)];
-      // Pages of lines to cut are read as rowsOf reads them, streamed past in pieces.
+      // Only the pages rowsOf reads with read() are read here, split as read() splits them;
+      // pages of lines to cut are left to rowsOf, which streams them past in pieces.
       if (where.start == where.end || where.end - where.start > longestRow ||
           cached(page, kWholeRows) || (!wanted.empty() && wanted.back() == page)) {
         continue;
