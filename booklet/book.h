@@ -15,6 +15,7 @@
 namespace booklet {
 
 class BookFile;
+struct PageRows;
 
 inline constexpr int kRowsPerPage = 36;
 inline constexpr int kPagesPerSheet = 4;
@@ -123,7 +124,13 @@ class Book {
   using PageList = std::array<Entry, kRowsPerPage>;
 
   static Layout layOut(std::shared_ptr<const BookFile> file);
-  Entry entryAtRounded(double index, std::size_t longestRow) const;
+  // The rows of the page read last by one run of entryAtRounded calls: the 36 rows of a
+  // page list come from one or two pages.
+  struct PageSeen {
+    long long page = -1;
+    std::shared_ptr<const PageRows> rows;
+  };
+  Entry entryAtRounded(double index, std::size_t longestRow, PageSeen& seen) const;
   void fillSheetSide(double page, PageList& left, PageList& right, std::size_t longestRow) const;
   long long pageOfFirstRow(double start) const;
   double partnerStart(double start) const;
