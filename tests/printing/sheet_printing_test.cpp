@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ TEST(BookletJob, EndsDoneCancelledOnAChangedBookOrOnAFailureAndSaysWhich) {
        -1, Outcome::BookChanged,
        "\"%1\" changed while it was printed; the booklet was abandoned"},
       {"printer fails", {}, 300, Outcome::Failed, "the printer jammed"},
+      {"memory runs out",
+       [](printing::BookletJob&, const std::string&) { throw std::bad_alloc(); }, -1,
+       Outcome::Failed, "there is not enough memory to make the booklet"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
