@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "app/foliora_setup.h"
 #include "booklet_window/booklet_window.h"
@@ -81,8 +84,9 @@ void BM_PaintMegabyteLine(benchmark::State& state) {
   }
 }
 
-// Turns the booklet window to a sheet far from the last one: the writer makes the sheet's
-// two sides and Poppler draws them at the size the preview shows them.
+// Turns the booklet window to sheets spread over the whole book, 100 of them in a scattered
+// order: the writer makes each sheet's two sides and Poppler draws them at the size the
+// preview shows them. Reports the median, the 95th percentile and the longest turn.
 void BM_TurnSheetInBookletWindow(benchmark::State& state) {
   ScriptedDialogs dialogs(QString::fromStdString(bench::generatedBookFile(kLines)));
   FolioraSetup window(dialogs, toolkit::systemClock());
@@ -103,12 +107,24 @@ void BM_TurnSheetInBookletWindow(benchmark::State& state) {
     while (!booklet->isPreviewShown()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   };
   waitForPreview();
-  int next = 1;
+  std::vector<double> turns;
   for (auto _ : state) {
-    next = (next + 997) % sheet->maximum() + 1;
-    sheet->setValue(next);
+    // Steps of 37 hundredths of the book visit a hundred sheets once each, far apart.
+    const long long k = (static_cast<long long>(turns.size()) * 37) % 100;
+    const int next = int(1 + k * (sheet->maximum() - 1) / 99);
+    const auto start = std::chrono::steady_clock::now();
+    sheet->setValue(next == sheet->value() ? next % sheet->maximum() + 1 : next);
     waitForPreview();
+    turns.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  std::sort(turns.begin(), turns.end());
+  const auto at = [&](double share) {
+    return turns[std::min(turns.size() - 1, std::size_t(share * double(turns.size())))];
+  };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p95_ms"] = at(0.95);
+  state.counters["max_ms"] = turns.back();
 }
 
 }  // namespace
@@ -117,7 +133,7 @@ BENCHMARK(BM_LoadFileAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextFileThroughWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPageThroughWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintMegabyteLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TurnSheetInBookletWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnSheetInBookletWindow)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -44,26 +44,25 @@ long long Book::entryCount() const {
 }
 
 Entry Book::entry(long long index, std::size_t longestRow) const {
-  if (index < 0 || index >= entryCount()) return Entry();
-  const long long page = index / kRowsPerPage;
-  const int row = static_cast<int>(index % kRowsPerPage);
+  PageSeen none;
+  return entryAtRounded(static_cast<double>(index), longestRow, none);
+}
+
+Entry Book::entryAtRounded(double index, std::size_t longestRow, PageSeen& seen) const {
+  const double rounded = roundHalfEven(index);
+  if (!(rounded >= 0) || rounded >= static_cast<double>(entryCount())) return Entry();
+  const auto whole = static_cast<long long>(rounded);
+  const long long page = whole / kRowsPerPage;
+  const int row = static_cast<int>(whole % kRowsPerPage);
   if (row == 0) return Entry::pageHeader(page + 1);
   if (row == 1) return Entry(" ");
   // Every page holds a header, then its text rows, then blank entries up to its 34th row:
   // a page break empties the rest of its page, and the last page of text ends in blanks.
   if (page >= layout_.file->openPages()) return Entry();
-  auto rows = layout_.file->rowsOf(page, longestRow);
+  if (seen.page != page) seen = {page, layout_.file->rowsOf(page, longestRow)};
   const auto textRow = static_cast<std::size_t>(row - 2);
-  if (textRow >= rows->rows.size()) return Entry();
-  const std::string_view line = rows->rows[textRow];
-  const LinePart part = rows->parts[textRow];
-  return Entry(std::move(rows), line, part);
-}
-
-Entry Book::entryAtRounded(double index, std::size_t longestRow) const {
-  const double rounded = roundHalfEven(index);
-  if (!(rounded >= 0) || rounded >= static_cast<double>(entryCount())) return Entry();
-  return entry(static_cast<long long>(rounded), longestRow);
+  if (textRow >= seen.rows->rows.size()) return Entry();
+  return Entry(seen.rows, seen.rows->rows[textRow], seen.rows->parts[textRow]);
 }
 
 std::span<const Entry> Book::pageList(Side side) const {
@@ -111,16 +110,39 @@ void Book::fillSheetSide(double page, PageList& left, PageList& right,
   const double start = kRowsPerPage * (page - 1);
   PageList& own = isWhole(page / 2) ? left : right;
   PageList& partner = &own == &left ? right : left;
-  for (int row = 0; row < kRowsPerPage; ++row) own[row] = entryAtRounded(start + row, longestRow);
+  PageSeen seen;
+  for (int row = 0; row < kRowsPerPage; ++row) {
+    own[row] = entryAtRounded(start + row, longestRow, seen);
+  }
+  const double partnerFrom = partnerStart(start);
+  for (int row = 0; row < kRowsPerPage; ++row) {
+    partner[row] = entryAtRounded(partnerFrom + row, longestRow, seen);
+  }
+}
+
+double Book::partnerStart(double start) const {
+  // Where the partner page's rows start in the book line list, for a page whose rows start
+  // at `start`.
   const Signature signature = signatureOf(pageOfFirstRow(start), pageCount(), sheetsPerSignature_);
   const double shift =
       static_cast<double>(kRowsPerPage) *
       static_cast<double>(2 * (signature.firstPage - 1) + signature.pageCount - pageCount());
-  const double partnerStart =
-      static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
-  for (int row = 0; row < kRowsPerPage; ++row) {
-    partner[row] = entryAtRounded(partnerStart + row, longestRow);
+  return static_cast<double>(lineCount_.value_or(0)) - (start + kRowsPerPage) + 1 + shift;
+}
+
+void Book::readAhead(std::span<const long long> pages, std::size_t longestRow) const {
+  if (!layout_.file) return;
+  // The rows of a whole page lie on one page of the file, its header and blank rows aside.
+  std::vector<long long> filePages;
+  filePages.reserve(2 * pages.size());
+  for (const long long page : pages) {
+    const double start = static_cast<double>(kRowsPerPage) * static_cast<double>(page - 1);
+    filePages.push_back(page - 1);
+    const double partner = roundHalfEven(partnerStart(start));
+    if (partner >= 0) filePages.push_back(static_cast<long long>(partner) / kRowsPerPage);
   }
+  std::sort(filePages.begin(), filePages.end());
+  layout_.file->readAhead(filePages, longestRow);
 }
 
 double Book::highestPage() const {

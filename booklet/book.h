@@ -15,6 +15,7 @@
 namespace booklet {
 
 class BookFile;
+struct PageRows;
 
 inline constexpr int kRowsPerPage = 36;
 inline constexpr int kPagesPerSheet = 4;
@@ -67,6 +68,11 @@ class Book {
   // changes the book.
   SheetSide sheetSideOf(long long page, std::size_t longestRow = kWholeRows) const;
 
+  // Reads the rows of the sheet sides of the given pages from the file with a few reads for
+  // them all, so that sheetSideOf then finds them read: a printed booklet asks for its sheet
+  // sides a few at a time. Several threads may ask at once, while nothing changes the book.
+  void readAhead(std::span<const long long> pages, std::size_t longestRow = kWholeRows) const;
+
   // Moves to the next page, wrapping past the last page to page 1.
   void NextPage();
 
@@ -118,9 +124,16 @@ class Book {
   using PageList = std::array<Entry, kRowsPerPage>;
 
   static Layout layOut(std::shared_ptr<const BookFile> file);
-  Entry entryAtRounded(double index, std::size_t longestRow) const;
+  // The rows of the page read last by one run of entryAtRounded calls: the 36 rows of a
+  // page list come from one or two pages.
+  struct PageSeen {
+    long long page = -1;
+    std::shared_ptr<const PageRows> rows;
+  };
+  Entry entryAtRounded(double index, std::size_t longestRow, PageSeen& seen) const;
   void fillSheetSide(double page, PageList& left, PageList& right, std::size_t longestRow) const;
   long long pageOfFirstRow(double start) const;
+  double partnerStart(double start) const;
   double highestPage() const;
   bool stepPage(double step);
 

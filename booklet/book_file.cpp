@@ -129,7 +129,11 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
     Scanner scanner(*book);
     const bool wrapped = book->measure_ != nullptr;
     std::string lineBytes;  // of the line being read, where the book is wrapped
-    std::string chunk(book->readSize_, '\0');
+    // No larger than the file needs, one byte over to see its end: a buffer of the whole
+    // read size would be cleared page by page for a short book.
+    const std::uint64_t needed = static_cast<std::uint64_t>(std::max<off_t>(node.st_size, 0)) + 1;
+    std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(book->readSize_, needed)),
+                      '\0');
     std::uint64_t offset = 0;     // of the chunk in the file
     std::uint64_t lineStart = 0;  // of the line being read
     int first = -1, beforeLast = -1, last = -1;
@@ -218,8 +222,9 @@ std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t lon
   if (where.end - where.start <= longestRow || measure_) longestRow = kWholeRows;
   {
     const std::lock_guard lock(cacheLock_);
-    for (const CachedPage& cached : cache_) {
-      if (cached.page == page && cached.longestRow == longestRow) return cached.rows;
+    // The pages kept last are the likeliest to be asked for.
+    for (auto cached = cache_.rbegin(); cached != cache_.rend(); ++cached) {
+      if (cached->page == page && cached->longestRow == longestRow) return cached->rows;
     }
   }
   // Read unlocked, so one thread's read does not hold up another's cached page; two threads
@@ -227,10 +232,66 @@ std::shared_ptr<const PageRows> BookFile::rowsOf(long long page, std::size_t lon
   auto rows = measure_                   ? readWrapped(page)
               : longestRow == kWholeRows ? read(page)
                                          : readCut(page, longestRow);
+  keep(page, longestRow, rows);
+  return rows;
+}
+
+bool BookFile::cached(long long page, std::size_t longestRow) const {
+  return std::any_of(cache_.begin(), cache_.end(), [&](const CachedPage& cached) {
+    return cached.page == page && cached.longestRow == longestRow;
+  });
+}
+
+void BookFile::keep(long long page, std::size_t longestRow,
+                    std::shared_ptr<const PageRows> rows) const {
   const std::lock_guard lock(cacheLock_);
   if (cache_.size() == kCachedPages) cache_.erase(cache_.begin());
-  cache_.push_back({page, longestRow, rows});
-  return rows;
+  cache_.push_back({page, longestRow, std::move(rows)});
+}
+
+void BookFile::readAhead(const std::vector<long long>& pages, std::size_t longestRow) const {
+  // The pages of a book whose lines wrap are read as rowsOf reads them, line by line.
+  if (measure_) return;
+  // A run is read whole, so it stays short of what the pages read last can hold.
+  constexpr std::size_t kMostPagesPerRead = kCachedPages / 2;
+  std::vector<long long> wanted;
+  {
+    const std::lock_guard lock(cacheLock_);
+    for (const long long page : pages) {
+      if (page < 0 || page >= openPages()) continue;
+      const Page& where = pages_[static_cast<std::size_t>(page)];
+      // Only the pages rowsOf reads with read() are read here, split as read() splits them;
+      // pages of lines to cut are left to rowsOf, which streams them past in pieces.
+      if (where.start == where.end || where.end - where.start > longestRow ||
+          cached(page, kWholeRows) || (!wanted.empty() && wanted.back() == page)) {
+        continue;
+      }
+      wanted.push_back(page);
+    }
+  }
+  std::string run;
+  for (std::size_t first = 0; first < wanted.size();) {
+    std::size_t last = first;  // of the run of neighbouring pages from `first`
+    while (last + 1 < wanted.size() && last + 1 - first < kMostPagesPerRead &&
+           wanted[last + 1] == wanted[last] + 1) {
+      ++last;
+    }
+    const std::uint64_t runStart = pages_[static_cast<std::size_t>(wanted[first])].start;
+    const std::uint64_t runEnd = pages_[static_cast<std::size_t>(wanted[last])].end;
+    run.resize(runEnd - runStart);
+    const std::uint64_t got =
+        static_cast<std::uint64_t>(std::max<ssize_t>(0, readAt(fd_, run.data(), run.size(), runStart)));
+    for (std::size_t i = first; i <= last; ++i) {
+      const Page& where = pages_[static_cast<std::size_t>(wanted[i])];
+      // Rows the file no longer has read as empty, as read() reads them.
+      const std::uint64_t end = std::min<std::uint64_t>(where.end, runStart + got);
+      auto rows = std::make_shared<PageRows>();
+      if (end > where.start) rows->bytes.assign(run, where.start - runStart, end - where.start);
+      splitRows(*rows, where.start == 0);
+      keep(wanted[i], kWholeRows, std::move(rows));
+    }
+    first = last + 1;
+  }
 }
 
 std::shared_ptr<const PageRows> BookFile::read(long long page) const {
@@ -240,17 +301,20 @@ std::shared_ptr<const PageRows> BookFile::read(long long page) const {
   rows->bytes.resize(where.end - where.start);
   rows->bytes.resize(static_cast<std::size_t>(
       std::max<ssize_t>(0, readAt(fd_, rows->bytes.data(), rows->bytes.size(), where.start))));
-  LineReader reader(rows->bytes);
+  splitRows(*rows, where.start == 0);
+  return rows;
+}
+
+void BookFile::splitRows(PageRows& rows, bool firstOfFile) {
+  LineReader reader(rows.bytes);
   // The file's first line is text whatever it holds; other lines that begin with "#" are
   // the comments and page breaks between the rows.
-  bool firstOfFile = where.start == 0;
-  while (reader.hasMore() && rows->rows.size() < static_cast<std::size_t>(kTextRows)) {
+  while (reader.hasMore() && rows.rows.size() < static_cast<std::size_t>(kTextRows)) {
     const std::string_view line = reader.next();
-    if (firstOfFile || !isComment(line)) rows->rows.push_back(line);
+    if (firstOfFile || !isComment(line)) rows.rows.push_back(line);
     firstOfFile = false;
   }
-  rows->parts.assign(rows->rows.size(), LinePart::Whole);
-  return rows;
+  rows.parts.assign(rows.rows.size(), LinePart::Whole);
 }
 
 BookFile::WrappedRows BookFile::keptWrappedLine(std::uint64_t start) const {

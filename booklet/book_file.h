@@ -63,6 +63,13 @@ class BookFile {
   // wrapLine). Safe to call from several threads at once.
   std::shared_ptr<const PageRows> rowsOf(long long page, std::size_t longestRow = kWholeRows) const;
 
+  // Reads the rows of the given opened pages (from 0, in ascending order) into the pages read
+  // last, with one read for each run of neighbouring pages, so that rowsOf then finds them:
+  // a printed booklet reads its pages a few sheet sides at a time. Pages whose lines would be
+  // cut at longestRow, pages read already and every page of a book whose lines wrap are left
+  // to rowsOf. Safe to call from several threads at once.
+  void readAhead(const std::vector<long long>& pages, std::size_t longestRow = kWholeRows) const;
+
   // Tells whether the file has changed since it was laid out: another size or modification
   // time, or another file at its path. A file deleted meanwhile has not: it reads on as it was.
   bool changedOnDisk() const;
@@ -84,6 +91,9 @@ class BookFile {
   using WrappedRows = std::shared_ptr<const std::vector<std::string>>;
   WrappedRows keptWrappedLine(std::uint64_t start) const;
   WrappedRows wrappedLine(std::uint64_t start, std::string_view line) const;
+  static void splitRows(PageRows& rows, bool firstOfFile);
+  bool cached(long long page, std::size_t longestRow) const;  // under cacheLock_
+  void keep(long long page, std::size_t longestRow, std::shared_ptr<const PageRows> rows) const;
   std::shared_ptr<const PageRows> readCut(long long page, std::size_t longestRow) const;
 
   std::string path_;
@@ -106,8 +116,9 @@ class BookFile {
   mutable std::deque<std::pair<std::uint64_t, WrappedRows>> wrappedLines_;
   int rowsOnLastPage_ = 0;
   // The pages read last: a window's list and a printed sheet side ask for a few pages
-  // again and again. A printing thread and the window's share it, so it is locked.
-  static constexpr std::size_t kCachedPages = 8;
+  // again and again, and a printed booklet reads the pages of several sheet sides at once
+  // (readAhead). A printing thread and the window's share it, so it is locked.
+  static constexpr std::size_t kCachedPages = 48;
   mutable std::mutex cacheLock_;
   struct CachedPage {
     long long page;

@@ -1,5 +1,7 @@
 #include "printing/booklet_job.h"
 
+#include <new>
+
 #include "printing/losses.h"
 #include "printing/printer.h"
 
@@ -27,20 +29,35 @@ BookletJobResult BookletJob::run(Printer& printer,
   BookletJobResult result;
   result.sheetSides = int(pages_.size());
   bool changed = false;
-  const bool made =
-      printBooklet(printer, book_, pages_, font_, [&](int done, int total) {
-        if (progress) progress(done, total);
-        // Pages are read from the book file as they print: a file saved meanwhile would
-        // mix two books in one document.
-        changed = book_.changedOnDisk();
-        return !cancelled_ && !changed;
-      },
-      binding_);
+  bool outOfMemory = false;
+  bool made = false;
+  try {
+    made = printBooklet(
+        printer, book_, pages_, font_,
+        [&](int done, int total) {
+          if (progress) progress(done, total);
+          // Pages are read from the book file as they print, a few sheet sides at a time: a
+          // file saved meanwhile would mix two books in one document. It is looked at before
+          // each read and once more before the document is handed over.
+          if (std::size_t(done) % kSheetSidesPerRead == 0 || done == total) {
+            changed = book_.changedOnDisk();
+          }
+          return !cancelled_ && !changed;
+        },
+        binding_);
+  } catch (const std::bad_alloc&) {
+    // On either thread of the document: the job fails, and the program goes on.
+    printer.KillDoc();
+    outOfMemory = true;
+  }
   result.losses = lossesOf(printer);
   if (made) {
     result.outcome = BookletJobResult::Outcome::Done;
     result.sheetSidesSent = result.sheetSides;
     result.note = printer.statusNote();
+  } else if (outOfMemory) {
+    result.outcome = BookletJobResult::Outcome::Failed;
+    result.reason = QStringLiteral("there is not enough memory to make the booklet");
   } else if (changed) {
     result.outcome = BookletJobResult::Outcome::BookChanged;
     result.reason = QStringLiteral("\"%1\" changed while it was printed; the booklet was abandoned")

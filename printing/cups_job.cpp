@@ -1,12 +1,13 @@
 #include "printing/cups_job.h"
 
-#include <cups/cups.h>
-
+#include "printing/cups_library.h"
 #include "printing/page_area.h"
 #include "textfile/stop_request.h"
 
 namespace printing {
 namespace {
+
+const CupsLibrary& cups() { return cupsLibrary(); }
 
 constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
 // How often a quiet scheduler is looked in on: a stop asked meanwhile ends the wait within
@@ -24,8 +25,8 @@ PageArea areaOf(const cups_size_t& media) {
 
 // The short name a person knows a paper by ("A4"), else the scheduler's own.
 QString paperNameOf(const char* media) {
-  const pwg_media_t* known = pwgMediaForPWG(media);
-  if (!known) known = pwgMediaForPPD(media);
+  const pwg_media_t* known = cups().pwgMediaForPWG(media);
+  if (!known) known = cups().pwgMediaForPPD(media);
   if (known && known->ppd) return QString::fromLatin1(known->ppd);
   return QString::fromUtf8(media);
 }
@@ -41,20 +42,20 @@ booklet::Stacking stackingOfBin(const char* bin) {
 
 // The scheduler as the user set it: its socket, or its host and port.
 QString schedulerName() {
-  const QString server = QString::fromLocal8Bit(cupsServer());
+  const QString server = QString::fromLocal8Bit(cups().cupsServer());
   if (server.startsWith(QLatin1Char('/')) || server.contains(QLatin1Char(':'))) return server;
-  return QStringLiteral("%1:%2").arg(server).arg(ippPort());
+  return QStringLiteral("%1:%2").arg(server).arg(cups().ippPort());
 }
 
 int goOnWaiting(http_t* http, void* wait) {
   // The library may have connected again since the last look.
-  textfile::shutDownOnStop(httpGetFd(http));
+  textfile::shutDownOnStop(cups().httpGetFd(http));
   return static_cast<SchedulerWait*>(wait)->goOn();
 }
 
 void closeScheduler(http_t* http) {
   textfile::shutDownOnStop(-1);
-  httpClose(http);
+  cups().httpClose(http);
 }
 
 bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
@@ -62,7 +63,7 @@ bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING
 // The scheduler's reason for the last failure, without a closing full stop: it goes into
 // sentences of our own.
 QString schedulerReason() {
-  QString reason = QString::fromUtf8(cupsLastErrorString()).trimmed();
+  QString reason = QString::fromUtf8(cups().cupsLastErrorString()).trimmed();
   if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
   return reason;
 }
@@ -70,9 +71,14 @@ QString schedulerReason() {
 // Connects to the scheduler; every wait on the connection is then bounded by `wait`, which
 // must outlive it.
 http_t* connectToScheduler(SchedulerWait& wait, QString& error) {
+  if (!cups().failure.empty()) {
+    error = QStringLiteral("The print system's library cannot be loaded: %1")
+                .arg(QString::fromStdString(cups().failure));
+    return nullptr;
+  }
   wait.begin(QStringLiteral("answer"));
   const int connectMs = int(std::chrono::milliseconds(kSchedulerConnectTimeout).count());
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+  http_t* http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
                               connectMs, textfile::stopRequestFlag());
   if (!http) {
     if (const int signal = textfile::stopRequested()) {
@@ -83,10 +89,10 @@ http_t* connectToScheduler(SchedulerWait& wait, QString& error) {
     }
     return nullptr;
   }
-  httpSetTimeout(http, kLookInSeconds, goOnWaiting, &wait);
+  cups().httpSetTimeout(http, kLookInSeconds, goOnWaiting, &wait);
   // Some waits in the library are not looked in on: a stop wakes them by shutting the
   // connection down.
-  textfile::shutDownOnStop(httpGetFd(http));
+  textfile::shutDownOnStop(cups().httpGetFd(http));
   return http;
 }
 
@@ -94,19 +100,19 @@ http_t* connectToScheduler(SchedulerWait& wait, QString& error) {
 // document. A stop asked does not cut this short: it is what a stop asks for.
 void cancelJob(const char* printer, int job) {
   http_t* http =
-      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+      cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
                    int(std::chrono::milliseconds(kSchedulerConnectTimeout).count()), nullptr);
   if (!http) return;
   const auto deadline = std::chrono::steady_clock::now() + kSchedulerConnectTimeout;
-  httpSetTimeout(
+  cups().httpSetTimeout(
       http, kLookInSeconds,
       [](http_t*, void* until) {
         return int(std::chrono::steady_clock::now() <
                    *static_cast<std::chrono::steady_clock::time_point*>(until));
       },
       const_cast<std::chrono::steady_clock::time_point*>(&deadline));
-  cupsCancelJob2(http, printer, job, 0);
-  httpClose(http);
+  cups().cupsCancelJob2(http, printer, job, 0);
+  cups().httpClose(http);
 }
 
 // Asks for the printers, or says why the scheduler was given up on: no printers, as such a
@@ -115,13 +121,13 @@ int askForPrinters(http_t* http, SchedulerWait& wait, cups_dest_t** dests, QStri
   // Asking for the printers is several requests, each of which would be waited for in turn:
   // the first is tried alone.
   wait.begin(QStringLiteral("name its default printer"));
-  cupsGetDefault2(http);
+  cups().cupsGetDefault2(http);
   if (!wait.failure().isEmpty()) {
     error = wait.failure();
     return 0;
   }
   wait.begin(QStringLiteral("list its printers"));
-  const int count = cupsGetDests2(http, dests);
+  const int count = cups().cupsGetDests2(http, dests);
   if (!wait.failure().isEmpty()) error = wait.failure();
   return count;
 }
@@ -168,7 +174,7 @@ PrinterList listPrinters() {
     list.names << name;
     if (dests[i].is_default) list.defaultName = name;
   }
-  cupsFreeDests(count, dests);
+  cups().cupsFreeDests(count, dests);
   closeScheduler(http);
   return list;
 }
@@ -180,7 +186,7 @@ PrintQueue::PrintQueue(const QString& name)
   destCount_ = askForPrinters(http_, wait_, &dests_, error_);
   if (!error_.isEmpty()) return;
   const QByteArray wanted = name.toLocal8Bit();
-  dest_ = cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);
+  dest_ = cups().cupsGetDest(name.isEmpty() ? nullptr : wanted.constData(), nullptr, destCount_, dests_);
   if (!dest_ && !name.isEmpty()) {
     error_ = QStringLiteral("No printer is named \"%1\"").arg(name);
     return;
@@ -188,7 +194,7 @@ PrintQueue::PrintQueue(const QString& name)
   if (!dest_) {
     // The default can be named where the scheduler does not know it (PRINTER, lpoptions).
     wait_.begin(QStringLiteral("name its default printer"));
-    const char* chosen = cupsGetDefault2(http_);
+    const char* chosen = cups().cupsGetDefault2(http_);
     if (!wait_.failure().isEmpty()) {
       error_ = wait_.failure();
       return;
@@ -202,9 +208,9 @@ PrintQueue::PrintQueue(const QString& name)
   }
   name_ = QString::fromLocal8Bit(dest_->name);
   wait_.begin(QStringLiteral("describe the printer \"%1\"").arg(name_));
-  info_ = cupsCopyDestInfo(http_, dest_);
+  info_ = cups().cupsCopyDestInfo(http_, dest_);
   cups_size_t media;
-  if (info_ && cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media) &&
+  if (info_ && cups().cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media) &&
       media.width > 0 && media.length > 0) {
     area_ = areaOf(media);
     paperName_ = paperNameOf(media.media);
@@ -220,16 +226,16 @@ PrintQueue::PrintQueue(const QString& name)
 void PrintQueue::learnOffer() {
   if (!info_) return;
   duplex_.shortEdge =
-      cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
+      cups().cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
   duplex_.longEdge =
-      cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
+      cups().cupsCheckDestSupported(http_, dest_, info_, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
   // The scheduler gives a driver's output order (its PPD's "outputorder") as this bin too.
-  if (ipp_attribute_t* bin = cupsFindDestDefault(http_, dest_, info_, "output-bin")) {
-    stacking_ = stackingOfBin(ippGetString(bin, 0, nullptr));
+  if (ipp_attribute_t* bin = cups().cupsFindDestDefault(http_, dest_, info_, "output-bin")) {
+    stacking_ = stackingOfBin(cups().ippGetString(bin, 0, nullptr));
   }
   // For a printer it reaches by IPP, the scheduler offers every edge its generated driver
   // has, which is both: the printer itself knows.
-  const char* device = cupsGetOption("device-uri", dest_->num_options, dest_->options);
+  const char* device = cups().cupsGetOption("device-uri", dest_->num_options, dest_->options);
   if (device && (qstrncmp(device, "ipp://", 6) == 0 || qstrncmp(device, "ipps://", 7) == 0)) {
     askPrinterItself(device);
   }
@@ -238,7 +244,7 @@ void PrintQueue::learnOffer() {
 void PrintQueue::askPrinterItself(const char* deviceUri) {
   char scheme[32], user[256], host[256], resource[1024];
   int port = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri, scheme, sizeof scheme, user, sizeof user,
+  if (cups().httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri, scheme, sizeof scheme, user, sizeof user,
                       host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
     return;
   }
@@ -246,42 +252,42 @@ void PrintQueue::askPrinterItself(const char* deviceUri) {
   // the printer in the scheduler anyway.
   const auto encryption =
       qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
-  http_t* printer = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
+  http_t* printer = cups().httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
                                  int(std::chrono::milliseconds(kPrinterAnswerTimeout).count()),
                                  textfile::stopRequestFlag());
   if (!printer) return;
   SchedulerWait wait;
   wait.begin(QStringLiteral("describe the printer"), kPrinterAnswerTimeout);
-  httpSetTimeout(printer, kLookInSeconds, goOnWaiting, &wait);
-  textfile::shutDownOnStop(httpGetFd(printer));
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri);
+  cups().httpSetTimeout(printer, kLookInSeconds, goOnWaiting, &wait);
+  textfile::shutDownOnStop(cups().httpGetFd(printer));
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri);
   static const char* const wanted[] = {"sides-supported", "output-bin-default",
                                        "printer-output-tray"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+  cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 int(std::size(wanted)), nullptr, wanted);
-  ipp_t* response = cupsDoRequest(printer, request, resource);
-  textfile::shutDownOnStop(httpGetFd(http_));
-  httpClose(printer);
+  ipp_t* response = cups().cupsDoRequest(printer, request, resource);
+  textfile::shutDownOnStop(cups().httpGetFd(http_));
+  cups().httpClose(printer);
   if (!response) return;
-  if (ipp_attribute_t* sides = ippFindAttribute(response, "sides-supported", IPP_TAG_KEYWORD)) {
-    duplex_.shortEdge = duplex_.shortEdge && ippContainsString(sides, "two-sided-short-edge");
-    duplex_.longEdge = duplex_.longEdge && ippContainsString(sides, "two-sided-long-edge");
+  if (ipp_attribute_t* sides = cups().ippFindAttribute(response, "sides-supported", IPP_TAG_KEYWORD)) {
+    duplex_.shortEdge = duplex_.shortEdge && cups().ippContainsString(sides, "two-sided-short-edge");
+    duplex_.longEdge = duplex_.longEdge && cups().ippContainsString(sides, "two-sided-long-edge");
   }
   booklet::Stacking stacking = booklet::Stacking::Unknown;
-  if (ipp_attribute_t* bin = ippFindAttribute(response, "output-bin-default", IPP_TAG_ZERO)) {
-    stacking = stackingOfBin(ippGetString(bin, 0, nullptr));
+  if (ipp_attribute_t* bin = cups().ippFindAttribute(response, "output-bin-default", IPP_TAG_ZERO)) {
+    stacking = stackingOfBin(cups().ippGetString(bin, 0, nullptr));
   }
-  ipp_attribute_t* tray = ippFindAttribute(response, "printer-output-tray", IPP_TAG_ZERO);
-  for (int i = 0; stacking == booklet::Stacking::Unknown && tray && i < ippGetCount(tray); ++i) {
+  ipp_attribute_t* tray = cups().ippFindAttribute(response, "printer-output-tray", IPP_TAG_ZERO);
+  for (int i = 0; stacking == booklet::Stacking::Unknown && tray && i < cups().ippGetCount(tray); ++i) {
     int length = 0;
-    const void* value = ippGetOctetString(tray, i, &length);
+    const void* value = cups().ippGetOctetString(tray, i, &length);
     const QByteArray text = value ? QByteArray(static_cast<const char*>(value), length) : "";
     if (text.contains("pagedelivery=faceUp")) stacking = booklet::Stacking::FaceUp;
     if (text.contains("pagedelivery=faceDown")) stacking = booklet::Stacking::FaceDown;
   }
   if (stacking != booklet::Stacking::Unknown) stacking_ = stacking;
-  ippDelete(response);
+  cups().ippDelete(response);
 }
 
 bool PrintQueue::choosePaper(const QString& paper) {
@@ -289,7 +295,7 @@ bool PrintQueue::choosePaper(const QString& paper) {
   const std::string standard = printing::standardPaperName(paper.toStdString());
   const QByteArray wanted = standard.empty() ? paper.toUtf8() : QByteArray::fromStdString(standard);
   cups_size_t media;
-  if (!info_ || !cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
+  if (!info_ || !cups().cupsGetDestMediaByName(http_, dest_, info_, wanted.constData(),
                                         CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
     error_ = QStringLiteral("The printer \"%1\" has no %2 paper").arg(name_, paper);
     return false;
@@ -301,31 +307,31 @@ bool PrintQueue::choosePaper(const QString& paper) {
 }
 
 PrintQueue::~PrintQueue() {
-  if (info_) cupsFreeDestInfo(info_);
-  cupsFreeDests(destCount_, dests_);
+  if (info_) cups().cupsFreeDestInfo(info_);
+  if (dests_) cups().cupsFreeDests(destCount_, dests_);
   if (http_) closeScheduler(http_);
 }
 
 bool PrintQueue::paused() const {
   if (!dest_) return false;
-  const char* state = cupsGetOption("printer-state", dest_->num_options, dest_->options);
+  const char* state = cups().cupsGetOption("printer-state", dest_->num_options, dest_->options);
   return state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
 }
 
 QString PrintQueue::stateMessage() const {
   if (!dest_) return {};
-  const char* uri = cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+  const char* uri = cups().cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
   if (!uri) return {};
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-state-message");
-  ipp_t* response = cupsDoRequest(http_, request, "/");
+  ipp_t* response = cups().cupsDoRequest(http_, request, "/");
   QString message;
-  if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
-    message = QString::fromUtf8(ippGetString(found, 0, nullptr)).trimmed();
+  if (ipp_attribute_t* found = cups().ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    message = QString::fromUtf8(cups().ippGetString(found, 0, nullptr)).trimmed();
   }
-  ippDelete(response);
+  cups().ippDelete(response);
   return message;
 }
 
@@ -348,30 +354,30 @@ bool CupsJobSink::startJob() {
     // announce one edge and turn the sheet on the other.
     const char* sides = options_.edge == booklet::Edge::Short ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
                                                               : CUPS_SIDES_TWO_SIDED_PORTRAIT;
-    optionCount = cupsAddOption(CUPS_SIDES, sides, optionCount, &options);
+    optionCount = cups().cupsAddOption(CUPS_SIDES, sides, optionCount, &options);
   } else if (!options_.twoSided) {
     // A pass of fronts or backs on a printer that could print both sides would otherwise
     // put two fronts on one sheet.
-    optionCount = cupsAddOption(CUPS_SIDES, CUPS_SIDES_ONE_SIDED, optionCount, &options);
+    optionCount = cups().cupsAddOption(CUPS_SIDES, CUPS_SIDES_ONE_SIDED, optionCount, &options);
   }
   if (options_.copies > 1) {
     const QByteArray copies = QByteArray::number(options_.copies);
-    optionCount = cupsAddOption(CUPS_COPIES, copies.constData(), optionCount, &options);
-    optionCount = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
+    optionCount = cups().cupsAddOption(CUPS_COPIES, copies.constData(), optionCount, &options);
+    optionCount = cups().cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
                                 optionCount, &options);
   }
   if (!queue_->chosenMedia().isEmpty()) {
     optionCount =
-        cupsAddOption(CUPS_MEDIA, queue_->chosenMedia().constData(), optionCount, &options);
+        cups().cupsAddOption(CUPS_MEDIA, queue_->chosenMedia().constData(), optionCount, &options);
   }
   // The document is laid out on the printer's own printable area already: scaling it to fit
   // would move every line off its place.
-  optionCount = cupsAddOption("print-scaling", "none", optionCount, &options);
+  optionCount = cups().cupsAddOption("print-scaling", "none", optionCount, &options);
   const QByteArray title = title_.toUtf8();
   queue_->beginWait(QStringLiteral("make a job for the printer \"%1\"").arg(queue_->name()));
-  const ipp_status_t created = cupsCreateDestJob(http, dest, queue_->info(), &jobId_,
+  const ipp_status_t created = cups().cupsCreateDestJob(http, dest, queue_->info(), &jobId_,
                                                  title.constData(), optionCount, options);
-  cupsFreeOptions(optionCount, options);
+  cups().cupsFreeOptions(optionCount, options);
   if (!succeeded(created) || jobId_ <= 0) {
     jobId_ = 0;
     error_ = !queue_->waitFailure().isEmpty()
@@ -387,7 +393,7 @@ bool CupsJobSink::startJob() {
     return false;
   }
   queue_->beginWait(QStringLiteral("take the document for the printer \"%1\"").arg(queue_->name()));
-  if (cupsStartDestDocument(http, dest, queue_->info(), jobId_, title.constData(), CUPS_FORMAT_PDF,
+  if (cups().cupsStartDestDocument(http, dest, queue_->info(), jobId_, title.constData(), CUPS_FORMAT_PDF,
                             0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
     error_ = !queue_->waitFailure().isEmpty()
                  ? queue_->waitFailure()
@@ -404,7 +410,7 @@ bool CupsJobSink::write(const char* data, std::size_t size) {
   if (!error_.isEmpty()) return false;
   if (!sending_ && !startJob()) return false;
   queue_->beginWait(QStringLiteral("take the document for the printer \"%1\"").arg(queue_->name()));
-  if (cupsWriteRequestData(queue_->connection(), data, size) != HTTP_STATUS_CONTINUE) {
+  if (cups().cupsWriteRequestData(queue_->connection(), data, size) != HTTP_STATUS_CONTINUE) {
     error_ = !queue_->waitFailure().isEmpty()
                  ? queue_->waitFailure()
                  : QStringLiteral("The document could not be sent to the printer \"%1\": %2")
@@ -420,7 +426,7 @@ bool CupsJobSink::finish() {
   sending_ = false;
   queue_->beginWait(QStringLiteral("accept the job for the printer \"%1\"").arg(queue_->name()));
   const ipp_status_t status =
-      cupsFinishDestDocument(queue_->connection(), queue_->destination(), queue_->info());
+      cups().cupsFinishDestDocument(queue_->connection(), queue_->destination(), queue_->info());
   if (!succeeded(status)) {
     error_ = !queue_->waitFailure().isEmpty()
                  ? queue_->waitFailure()
@@ -441,7 +447,7 @@ void CupsJobSink::abandon() {
   jobId_ = 0;
   sending_ = false;
   // The half-sent document holds the job's connection; the job is cancelled on another.
-  httpShutdown(queue_->connection());
+  cups().httpShutdown(queue_->connection());
   cancelJob(queue_->destination()->name, job);
 }
 

@@ -145,11 +145,11 @@ bool PdfDocument::writeStream(int id, const std::string& compressed, std::string
 }
 
 bool PdfDocument::writeFinishedPages(bool all) {
-  // A few pages stay in hand, so that laying out waits on compressing only when it is a
-  // few pages ahead.
-  constexpr std::size_t kMostInHand = 8;
+  // A few batches of pages stay in hand, so that laying out waits on compressing only when
+  // it is a few batches ahead.
   while (compressor_.inHand() > 0 &&
-         (all || compressor_.inHand() >= kMostInHand || compressor_.oldestReady())) {
+         (all || compressor_.inHand() >= StreamCompressor::kMostInHand ||
+          compressor_.oldestReady())) {
     const std::string* compressed = compressor_.collect();
     const auto [contents, page, upsideDown] = finishedPages_.front();
     finishedPages_.pop_front();

@@ -14,8 +14,8 @@ namespace printing {
 class ByteSink;
 class FontCatalog;
 
-// A PDF document written to a sink as it is made: each page goes out compressed when the
-// next one ends, as it is compressed on a second thread meanwhile, and only the fonts, the
+// A PDF document written to a sink as it is made: each page goes out compressed a few pages
+// after it ends, as it is compressed on the document's worker thread meanwhile, and only the fonts, the
 // page tree and the cross-reference table wait for the end. What the document keeps per page
 // is two numbers, and at most two pages' content at a time.
 class PdfDocument {
@@ -40,6 +40,9 @@ class PdfDocument {
 
   // Says why a write failed.
   QString errorString() const { return error_; }
+
+  // The document's one helper thread, which those who make its pages may hand work to.
+  WorkerThread& worker() { return worker_; }
 
  private:
   int newObject();
@@ -66,7 +69,8 @@ class PdfDocument {
   std::vector<int> fontObjects_;  // by font of the catalog; 0 until used
   std::string content_;
   std::string compressed_;
-  StreamCompressor compressor_;
+  WorkerThread worker_;  // goes after the compressor, which withdraws its work from it
+  StreamCompressor compressor_{worker_};
   // The pages being compressed, oldest first: each one's content stream and page objects,
   // and whether it is turned upside down.
   struct FinishedPage {

@@ -69,6 +69,7 @@ class PdfPrinter : public Printer {
   int cutLines() const { return cutLines_; }
 
   int missingCharacters() const override { return missing_; }
+  WorkerThread* workerThread() override { return &document_.worker(); }
 
   // Whether a Chinese, Japanese or Korean character was among those no installed font has.
   bool missedCjk() const { return fonts_.missedCjk(); }

@@ -7,6 +7,8 @@
 
 namespace printing {
 
+class WorkerThread;
+
 // A printer document addressed in twips (1/1440 inch) from the top-left corner of the
 // printable area. The operations keep the names and order the sheet printing issues them in.
 class Printer {
@@ -79,6 +81,10 @@ class Printer {
 
   // Returns how many printed characters no installed font has; each printed as a blank.
   virtual int missingCharacters() const { return 0; }
+
+  // The helper thread of the document, which whoever prints on it may hand work to, such as
+  // reading the next pages' rows; null for a printer that has none.
+  virtual WorkerThread* workerThread() { return nullptr; }
 };
 
 }  // namespace printing

@@ -1,13 +1,16 @@
 #include "printing/sheet_printing.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
 #include <optional>
+#include <span>
 
 #include "booklet/book.h"
 #include "booklet/twips.h"
 #include "printing/font_catalog.h"
 #include "printing/printer.h"
-#include "printing/sheet_side_decoder.h"
+#include "printing/worker_thread.h"
 #include "textfile/entry_text.h"
 
 namespace printing {
@@ -130,6 +133,47 @@ bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
   return true;
 }
 
+// The sheet sides of a batch of pages and their rows, read together.
+struct SideBatch {
+  std::vector<SheetSide> sides;
+  std::vector<ReadRows> rows;  // their buffers used again, batch after batch
+  bool read = false;
+};
+
+void readBatch(const booklet::Book& book, std::span<const long long> pages,
+               std::size_t longestRow, SideBatch& batch) {
+  book.readAhead(pages, longestRow);
+  batch.sides.resize(pages.size());
+  batch.rows.resize(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    batch.sides[i] = book.sheetSideOf(pages[i], longestRow);
+    readRows(batch.sides[i], batch.rows[i]);
+  }
+  batch.read = true;
+}
+
+// readBatch on the helper thread, which must not throw: a batch it could not read for want
+// of memory is left unread, for the printing thread to read, or to fail on, itself.
+void tryReadBatch(const booklet::Book& book, std::span<const long long> pages,
+                  std::size_t longestRow, SideBatch& batch) {
+  try {
+    readBatch(book, pages, longestRow, batch);
+  } catch (const std::bad_alloc&) {
+    batch.read = false;
+  }
+}
+
+// The batch being read ahead on the helper thread, withdrawn however printing ends: it
+// reads into the batches and the book of the printing.
+struct ReadingAhead {
+  WorkerThread* worker = nullptr;
+  bool inHand = false;
+  WorkerThread::Ticket ticket = 0;
+  ~ReadingAhead() {
+    if (inHand) worker->withdraw(ticket);
+  }
+};
+
 }  // namespace
 
 SheetFrame frameOf(Printer& printer) {
@@ -162,15 +206,15 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
   return cut;
 }
 
-void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
-             std::size_t longestDecoded) {
+namespace {
+
+// Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side.
+void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
   using Form = ReadRows::Form;
   ReadRows::Row& read = rows.columns[std::size_t(column)][std::size_t(row)];
   const booklet::Entry* entry = rowOf(column == 0 ? side.left : side.right, row);
   if (!entry || entry->empty()) {
     read.form = Form::Blank;
-  } else if (entry->text().size() > longestDecoded) {
-    read.form = Form::Unread;
   } else if (textfile::isPrintableAscii(entry->text())) {
     read.form = Form::Ascii;
   } else if (entry->part() != booklet::LinePart::StartOfNonUtf8 &&
@@ -180,6 +224,8 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
     read.form = Form::Unread;
   }
 }
+
+}  // namespace
 
 void readRows(const SheetSide& side, ReadRows& rows) {
   for (const int column : {0, 1}) {
@@ -251,37 +297,43 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
     return printSheetSide(printer, side, rows, font, geometry);
   };
   bool stopped = false;
-  // The sides to come are offered to be read ahead, as far as there is room; a side that
-  // found none is read when it is printed. A document of a few sides, such as the preview's
-  // sheet, is read by this thread alone: a thread that runs only on an idle core could hold
-  // it up for as long as the machine is busy.
-  constexpr std::size_t kFewestReadAhead = 16;
-  std::optional<SheetSideDecoder> decoder;
-  if (pages.size() >= kFewestReadAhead) decoder.emplace();
-  std::size_t offered = 0;
+  // The sheet sides are read a batch at a time, the next batch on the document's helper
+  // thread while this one prints. A document of one batch, such as the preview's sheet, is
+  // read here: there is nothing to print meanwhile.
+  std::array<SideBatch, 2> batches;
+  ReadingAhead ahead;  // withdrawn before the batches go
+  if (pages.size() > kSheetSidesPerRead) ahead.worker = printer.workerThread();
+  const auto pagesOfBatch = [&](std::size_t first) {
+    return std::span(pages).subspan(first, std::min(kSheetSidesPerRead, pages.size() - first));
+  };
+  const auto batchAt = [&](std::size_t first) -> SideBatch& {
+    return batches[(first / kSheetSidesPerRead) % batches.size()];
+  };
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (beforeSide && !beforeSide(int(i), int(pages.size()))) {
       stopped = true;
       break;
     }
     if (i > 0 && !printer.NewPage()) break;
-    while (decoder && offered < pages.size() && decoder->hasRoom(offered)) {
-      decoder->offer(offered, book.sheetSideOf(pages[offered], longestRow));
-      ++offered;
+    if (i % kSheetSidesPerRead == 0) {
+      SideBatch& batch = batchAt(i);
+      if (ahead.inHand) {
+        ahead.worker->finish(ahead.ticket);
+        ahead.inHand = false;
+      }
+      if (!batch.read) readBatch(book, pagesOfBatch(i), longestRow, batch);
+      batch.read = false;  // for the next batch that takes its place
+      const std::size_t next = i + kSheetSidesPerRead;
+      if (ahead.worker && next < pages.size()) {
+        ahead.ticket = ahead.worker->handOver([&, next] {
+          tryReadBatch(book, pagesOfBatch(next), longestRow, batchAt(next));
+        });
+        ahead.inHand = true;
+      }
     }
-    if (offered == i) {
-      // No room was found for this side: it is read here and now.
-      ++offered;
-      const SheetSide side = book.sheetSideOf(pages[i], longestRow);
-      ReadRows rows;
-      readRows(side, rows);
-      if (!print(pages[i], side, rows)) break;
-      continue;
-    }
-    const auto [side, rows] = decoder->take(i);
-    const bool printed = print(pages[i], side, rows);
-    decoder->release(i);
-    if (!printed) break;
+    const SideBatch& batch = batchAt(i);
+    const std::size_t at = i % kSheetSidesPerRead;
+    if (!print(pages[i], batch.sides[at], batch.rows[at])) break;
   }
   // Once more before the document is handed over, which cannot be taken back.
   if (!stopped && beforeSide && printer.errorString().isEmpty() &&

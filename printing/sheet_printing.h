@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +32,9 @@ SheetSide currentSheetSide(const booklet::Book& book);
 
 // The rows of a sheet side read as printing takes them: printable ASCII as the bytes
 // themselves, most other rows decoded into UTF-16, and the rest (a Windows-1252 byte, a
-// control character, a character beyond the basic plane, a row longer than was read) left
-// unread, for printing to read when it prints them. Reading a side apart from printing it
-// lets another thread do it (see SheetSideDecoder).
+// control character, a character beyond the basic plane) left unread, for printing to read
+// when it prints them. Reading a side apart from printing it
+// lets another thread do it (see printBooklet).
 struct ReadRows {
   enum class Form : std::uint8_t { Blank, Ascii, Units, Unread };
   struct Row {
@@ -45,12 +44,7 @@ struct ReadRows {
   std::array<std::array<Row, booklet::kRowsPerPage>, 2> columns;  // the left one, the right
 };
 
-// Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side into
-// `rows`, whose buffers it uses again; a row of more than `longestDecoded` bytes is left
-// unread, without a look at its bytes.
-void readRow(const SheetSide& side, int column, int row, ReadRows& rows,
-             std::size_t longestDecoded = std::numeric_limits<std::size_t>::max());
-// Reads every row of a sheet side.
+// Reads every row of a sheet side into `rows`, whose buffers it uses again.
 void readRows(const SheetSide& side, ReadRows& rows);
 
 // Returns a row as it prints: decoded (the start of a long line as the whole line reads),
@@ -90,6 +84,9 @@ bool printSheetSide(Printer& printer, const SheetSide& side, const ReadRows& row
 // one mark lower for each signature, from the top again when they no longer fit.
 void drawBindingMarks(Printer& printer, const SheetGeometry& geometry,
                       const booklet::SheetInSignature& sheet, bool front);
+
+// How many sheet sides' pages printBooklet reads from the book file at once.
+inline constexpr std::size_t kSheetSidesPerRead = 16;
 
 // Prints the sheet sides of the given pages of a book, one page each, and ends the document.
 // beforeSide(done, total), when given, runs before each sheet side and once more before the

@@ -22,90 +22,101 @@ bool compressWith(libdeflate_compressor* deflater, const std::string& data, std:
 
 }  // namespace
 
-StreamCompressor::StreamCompressor()
-    : deflater_(libdeflate_alloc_compressor(kLevel)),
-      immediate_(libdeflate_alloc_compressor(kLevel)) {}
+StreamCompressor::StreamCompressor(WorkerThread& worker) : worker_(worker) {
+  for (auto& deflater : deflaters_) deflater = libdeflate_alloc_compressor(kLevel);
+}
 
 StreamCompressor::~StreamCompressor() {
-  if (worker_.joinable()) {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
+  for (const Batch& batch : batches_) {
+    if (batch.handedOver && !batch.done) worker_.withdraw(batch.ticket);
   }
-  libdeflate_free_compressor(deflater_);
-  libdeflate_free_compressor(immediate_);
+  for (auto* deflater : deflaters_) libdeflate_free_compressor(deflater);
+}
+
+bool StreamCompressor::compressWithFree(const std::string& data, std::string& out) {
+  for (std::size_t i = 0; i < deflaters_.size(); ++i) {
+    if (!inUse_[i].exchange(true, std::memory_order_acquire)) {
+      bool ok = false;
+      try {
+        ok = compressWith(deflaters_[i], data, out);
+      } catch (const std::bad_alloc&) {
+        // Out of memory for the compressed stream: the document fails with a reason.
+        out.clear();
+        out.shrink_to_fit();
+      }
+      inUse_[i].store(false, std::memory_order_release);
+      return ok;
+    }
+  }
+  return false;  // not reached: no more than two threads compress at once
+}
+
+void StreamCompressor::prepare(Batch& batch) {
+  batch.outputs.resize(batch.inputs.size());
+  batch.failed.assign(batch.inputs.size(), 1);
+}
+
+void StreamCompressor::compressBatch(Batch& batch) {
+  for (std::size_t i = 0; i < batch.inputs.size(); ++i) {
+    batch.failed[i] = !compressWithFree(batch.inputs[i], batch.outputs[i]);
+  }
 }
 
 void StreamCompressor::submit(std::string& data) {
-  if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
   std::string emptied;
   if (!spare_.empty()) {
     emptied.swap(spare_.back());
     spare_.pop_back();
   }
-  bool wake = false;
-  {
-    const std::lock_guard lock(mutex_);
-    jobs_.emplace_back().input.swap(data);
-    wake = waiting_++ == 0;
+  if (batches_.empty() || batches_.back().handedOver || batches_.back().done) {
+    batches_.emplace_back().inputs.reserve(kBatch);
   }
+  Batch& filling = batches_.back();
+  filling.inputs.emplace_back().swap(data);
   ++inHand_;
-  // A worker with streams still to do is not asleep.
-  if (wake) changed_.notify_all();
   data.swap(emptied);
   data.clear();
+  if (filling.inputs.size() == kBatch) {
+    prepare(filling);
+    filling.ticket = worker_.handOver([this, batch = &filling] { compressBatch(*batch); });
+    filling.handedOver = true;
+  }
 }
 
 bool StreamCompressor::oldestReady() {
   if (inHand_ == 0) return false;
-  const std::lock_guard lock(mutex_);
-  return jobs_.front().done;
+  Batch& oldest = batches_.front();
+  if (!oldest.done && oldest.handedOver) oldest.done = worker_.done(oldest.ticket);
+  return oldest.done;
 }
 
 const std::string* StreamCompressor::collect() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.front().done; });
-  Job& job = jobs_.front();
-  const bool failed = job.failed;
-  collected_.swap(job.output);
-  job.input.clear();
-  spare_.push_back(std::move(job.input));
-  jobs_.pop_front();
+  Batch& oldest = batches_.front();
+  if (!oldest.done) {
+    if (oldest.handedOver) {
+      worker_.finish(oldest.ticket);
+    } else {
+      // Still filling: the document ends, or the caller would wait for it anyway.
+      prepare(oldest);
+      compressBatch(oldest);
+    }
+    oldest.done = true;
+  }
+  const bool failed = oldest.failed[collectedOfOldest_] != 0;
+  collected_.swap(oldest.outputs[collectedOfOldest_]);
+  std::string& input = oldest.inputs[collectedOfOldest_];
+  input.clear();
+  spare_.push_back(std::move(input));
   --inHand_;
+  if (++collectedOfOldest_ == oldest.inputs.size()) {
+    batches_.pop_front();
+    collectedOfOldest_ = 0;
+  }
   return failed ? nullptr : &collected_;
 }
 
 bool StreamCompressor::compressNow(const std::string& data, std::string& out) {
-  return compressWith(immediate_, data, out);
-}
-
-void StreamCompressor::work() {
-  std::unique_lock lock(mutex_);
-  std::string result;
-  for (;;) {
-    changed_.wait(lock, [this] { return waiting_ > 0 || stopping_; });
-    if (stopping_) return;
-    Job& job = jobs_[jobs_.size() - waiting_];
-    lock.unlock();
-    bool ok = false;
-    try {
-      ok = compressWith(deflater_, job.input, result);
-    } catch (const std::bad_alloc&) {
-      // Out of memory for the compressed stream: the document fails with a reason, as it
-      // would on the calling thread, rather than ending the program.
-      result.clear();
-      result.shrink_to_fit();
-    }
-    lock.lock();
-    job.output.swap(result);
-    job.failed = !ok;
-    job.done = true;
-    --waiting_;
-    changed_.notify_all();
-  }
+  return compressWithFree(data, out);
 }
 
 }  // namespace printing

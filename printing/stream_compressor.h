@@ -1,35 +1,42 @@
 #pragma once
 
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "printing/worker_thread.h"
 
 struct libdeflate_compressor;
 
 namespace printing {
 
-// Compresses PDF streams into zlib's format on a second thread while the caller makes the
-// next ones: pages are laid out on one core while the pages before them are compressed on
-// the other. Streams come back in the order they went in. A few are in hand at a time, so
-// that neither side waits on the other page by page; the thread starts with the first
-// stream and is joined when the compressor goes.
+// Compresses PDF streams into zlib's format on the document's worker thread while the
+// caller makes the next ones: pages are laid out on one core while the pages before them are
+// compressed on the other. Streams come back in the order they went in, and go to the thread
+// a batch at a time. Whatever fails, a stream comes back failed: nothing ends the process.
 //
 //   compressor.submit(page);   // returns at once
 //   …lay out the next page…
 //   while (compressor.oldestReady()) write(*compressor.collect());
 class StreamCompressor {
  public:
-  StreamCompressor();
+  // How many streams go to the thread at once.
+  static constexpr std::size_t kBatch = 8;
+  // How many streams may be in hand before the caller should collect the oldest: enough for
+  // a batch being compressed, one waiting and one being filled.
+  static constexpr std::size_t kMostInHand = 3 * kBatch;
+
+  explicit StreamCompressor(WorkerThread& worker);
+  // Withdraws the batches still in hand from the thread.
   ~StreamCompressor();
   StreamCompressor(const StreamCompressor&) = delete;
   StreamCompressor& operator=(const StreamCompressor&) = delete;
 
-  // Starts compressing data's bytes, which the compressor takes; data is left holding the
-  // emptied buffer of an earlier stream, so that the next one is made without allocating.
+  // Takes data's bytes to be compressed; data is left holding the emptied buffer of an
+  // earlier stream, so that the next one is made without allocating.
   void submit(std::string& data);
 
   // How many submitted streams have not been collected.
@@ -38,35 +45,37 @@ class StreamCompressor {
   // True when the oldest stream in hand is compressed, so that collect returns at once.
   bool oldestReady();
 
-  // Waits for the oldest stream in hand and returns its compressed bytes, valid until the
-  // next collect; null when compressing failed. A stream must be in hand.
+  // Returns the oldest stream in hand compressed, valid until the next collect; null when
+  // compressing failed. A stream must be in hand. A batch the thread has not begun is
+  // compressed here rather than waited for.
   const std::string* collect();
 
   // Compresses data on the calling thread; false when it failed.
   bool compressNow(const std::string& data, std::string& out);
 
  private:
-  struct Job {
-    std::string input;
-    std::string output;
-    bool done = false;
-    bool failed = false;
+  struct Batch {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<char> failed;
+    WorkerThread::Ticket ticket = 0;
+    bool handedOver = false;  // to the thread
+    bool done = false;        // as the caller knows it
   };
 
-  void work();
+  static void prepare(Batch& batch);     // sizes what the compressing fills in
+  void compressBatch(Batch& batch);       // throws nothing, on either thread
+  bool compressWithFree(const std::string& data, std::string& out);
 
-  libdeflate_compressor* deflater_;   // for submit, used on the worker thread only
-  libdeflate_compressor* immediate_;  // for compressNow, on the calling thread
-  std::thread worker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // In the order submitted. The worker compresses the last `waiting_` of them, each without
-  // the lock, and the caller touches none of them until it is done; a deque keeps each in
-  // place while others come and go.
-  std::deque<Job> jobs_;
-  std::size_t waiting_ = 0;
-  bool stopping_ = false;
-  std::size_t inHand_ = 0;          // jobs_.size(), as the caller knows it
+  WorkerThread& worker_;
+  // The thread and the caller may each compress at once, each with a compressor not in use.
+  std::array<libdeflate_compressor*, 2> deflaters_{};
+  std::array<std::atomic<bool>, 2> inUse_{};
+  // Oldest first; only the last may be filling still. A deque keeps each batch in place
+  // while the thread works on it and others come and go.
+  std::deque<Batch> batches_;
+  std::size_t collectedOfOldest_ = 0;
+  std::size_t inHand_ = 0;
   std::vector<std::string> spare_;  // emptied buffers to hand back
   std::string collected_;
 };

@@ -1,6 +1,7 @@
 #include "booklet/book_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,9 +51,16 @@ std::size_t longestRowOf(const Pages& pages) {
   return longest;
 }
 
+std::vector<long long> everyPage(const BookFile& book) {
+  std::vector<long long> pages;
+  for (long long page = 0; page < book.openPages(); ++page) pages.push_back(page);
+  return pages;
+}
+
 // Reads that end inside a line, between the CR and LF of a line end, or inside a page
 // break lay out the book as one read of the whole file does. A page read a piece at a time
-// for printing, its rows no longer than it keeps, reads as the page read at once.
+// for printing, its rows no longer than it keeps, and pages read ahead together read as the
+// page read at once.
 TEST(BookFile, AnyReadSizeGivesTheSameBook) {
   const struct {
     const char* name;
@@ -66,6 +74,8 @@ TEST(BookFile, AnyReadSizeGivesTheSameBook) {
       {"a break after 33 rows, at the end", lines(33) + "#np"},
       {"empty file", ""},
       {"lone line end", "\n"},
+      {"pages of text, breaks, comments and empty pages",
+       lines(50) + "#NP\n#NP\n#c\n" + lines(3) + "#np\n" + lines(40) + "#c\n" + lines(80)},
   };
   testsupport::TempDir folder;
   for (const auto& c : cases) {
@@ -82,6 +92,9 @@ TEST(BookFile, AnyReadSizeGivesTheSameBook) {
       EXPECT_EQ(rowsOfEveryPage(*fresh, longestRowOf(rowsOfEveryPage(*whole))),
                 rowsOfEveryPage(*whole))
           << c.name << ", rows kept to the longest, reads of " << readSize;
+      const auto ahead = opened(path, readSize);
+      ahead->readAhead(everyPage(*ahead));
+      EXPECT_EQ(rowsOfEveryPage(*ahead), rowsOfEveryPage(*whole)) << c.name << ", read ahead";
     }
   }
 }
@@ -169,6 +182,16 @@ TEST(BookFile, ToldWhenTheFileChangesAndReadsOnWhenItIsGone) {
   EXPECT_FALSE(deleted->changedOnDisk()) << "deleted, so no other text";
   EXPECT_EQ(rowsOfEveryPage(*deleted), (Pages{{"one"}}))
       << "a deleted book still reads as it was laid out";
+
+  // Rows cut off by a shorter file read as empty, read one page or several at a time.
+  const std::string cut = folder.write("cut.txt", lines(40));
+  const auto alone = opened(cut);
+  const auto ahead = opened(cut);
+  ASSERT_TRUE(alone && ahead);
+  ASSERT_EQ(::truncate(cut.c_str(), 40), 0);
+  ahead->readAhead(everyPage(*ahead));
+  EXPECT_EQ(rowsOfEveryPage(*ahead), rowsOfEveryPage(*alone));
+  EXPECT_EQ(rowsOfEveryPage(*alone), (Pages{{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"}, {}}));
 }
 
 }  // namespace

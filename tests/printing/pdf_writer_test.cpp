@@ -1,4 +1,5 @@
 // The PDF writer on its own, writing into memory: what no sheet of a book shows.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -216,6 +217,30 @@ TEST(PaperNamed, KnowsPrinterAndStandardNamesInAnyCase) {
     EXPECT_NEAR(paper->height, row.height, 0.05);
     EXPECT_EQ(paper->left, 18);  // a quarter inch clear on each edge
     EXPECT_EQ(paper->top, 18);
+  }
+}
+
+// The papers a PDF file is made on without loading the print system's library measure as
+// the library has them, whatever the letter case they are named in.
+TEST(PaperNamed, KnowsTheCommonPapersAsThePrintSystemDoes) {
+  const struct {
+    const char* name;
+    const char* standard;  // as the print system names it
+  } cases[] = {
+      {"A4", "iso_a4_210x297mm"},   {"a4", "iso_a4_210x297mm"},
+      {"LETTER", "na_letter_8.5x11in"}, {"Legal", "na_legal_8.5x14in"},
+      {"a3", "iso_a3_297x420mm"},   {"A5", "iso_a5_148x210mm"},
+      {"B5", "iso_b5_176x250mm"},   {"Tabloid", "na_ledger_11x17in"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(printing::standardPaperName(row.name), row.standard);
+    const pwg_media_t* media = pwgMediaForPWG(row.standard);
+    ASSERT_TRUE(media);
+    const auto paper = printing::paperNamed(row.name);
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->width, media->length * (72.0 / 2540.0));  // as the library gives it
+    EXPECT_EQ(paper->height, media->width * (72.0 / 2540.0));
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +13,7 @@
 #include "booklet/signatures.h"
 #include "printing/booklet_job.h"
 #include "printing/sheet_printing.h"
-#include "printing/sheet_side_decoder.h"
+#include "printing/worker_thread.h"
 #include "tests/support/books.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +52,9 @@ TEST(BookletJob, EndsDoneCancelledOnAChangedBookOrOnAFailureAndSaysWhich) {
        -1, Outcome::BookChanged,
        "\"%1\" changed while it was printed; the booklet was abandoned"},
       {"printer fails", {}, 300, Outcome::Failed, "the printer jammed"},
+      {"memory runs out",
+       [](printing::BookletJob&, const std::string&) { throw std::bad_alloc(); }, -1,
+       Outcome::Failed, "there is not enough memory to make the booklet"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -73,72 +78,43 @@ TEST(BookletJob, EndsDoneCancelledOnAChangedBookOrOnAFailureAndSaysWhich) {
   }
 }
 
-// Rows read ahead on the idle thread, by the caller, or by both at once print alike, and a
-// place is used again only once nobody reads from it.
-TEST(SheetSideDecoder, EveryRowReadsAsPrintedTextReadsIt) {
-  using printing::ReadRows;
-  // Every form a row takes, and a row longer than the thread decodes.
-  static const std::vector<std::string> kRows = {"plain text",
-                                                 "caf\xc3\xa9 \xce\xb8\xce\xac \xe5\x8d\xb0",
-                                                 "caf\xe9",
-                                                 "a\tb\x01",
-                                                 std::string(5000, 'x') + "\xc3\xa9",
-                                                 std::string(5000, 'y'),
-                                                 "\xef\xbb\xbf\xc3\xa9",
-                                                 ""};
-  const auto sideOf = [](std::size_t number) {
-    printing::SheetSide side;
-    for (std::size_t row = 0; row < booklet::kRowsPerPage; ++row) {
-      side.left.emplace_back(kRows[(number + row) % kRows.size()]);
-      side.right.emplace_back(kRows[(number * 7 + row) % kRows.size()]);
-    }
-    return side;
-  };
-  const auto printedAs = [](const booklet::Entry& entry, const ReadRows::Row& row) {
-    switch (row.form) {
-      case ReadRows::Form::Blank:
-        return QString();
-      case ReadRows::Form::Ascii:
-        return QString::fromLatin1(entry.text());
-      case ReadRows::Form::Units:
-        return QString::fromUtf16(row.units.data(), qsizetype(row.units.size()));
-      case ReadRows::Form::Unread:
-        break;
-    }
-    return printing::printedText(entry);
-  };
-
-  printing::SheetSideDecoder decoder;
-  constexpr std::size_t kSides = 300;
-  std::size_t offered = 0;
-  std::size_t taken = 0;
-  for (std::size_t i = 0; i < kSides; ++i) {
-    while (offered < kSides && decoder.hasRoom(offered)) {
-      decoder.offer(offered, sideOf(offered));
-      ++offered;
-    }
-    if (offered == i) {  // no room: the caller prints it the ordinary way
-      ++offered;
-      continue;
-    }
-    // Now and then the thread is given time to read ahead.
-    if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    const auto [side, rows] = decoder.take(i);
-    const printing::SheetSide expected = sideOf(i);
-    for (const int column : {0, 1}) {
-      for (int row = 0; row < booklet::kRowsPerPage; ++row) {
-        const booklet::Entry& entry = (column == 0 ? side.left : side.right)[std::size_t(row)];
-        ASSERT_EQ(entry.text(),
-                  (column == 0 ? expected.left : expected.right)[std::size_t(row)].text());
-        EXPECT_EQ(printedAs(entry, rows.columns[std::size_t(column)][std::size_t(row)]),
-                  printing::printedText(entry))
-            << "side " << i << ", column " << column << ", row " << row;
+// Each batch handed over runs once, on the helper thread or on the caller that finishes it
+// before the thread begins it, and is done when finish returns; a withdrawn batch runs at most
+// once, and not after withdraw returns.
+TEST(WorkerThread, RunsEachBatchOnceOnWhicheverThreadComesFirst) {
+  constexpr int kBatches = 400;
+  std::vector<std::atomic<int>> runs(kBatches);
+  std::vector<long long> results(kBatches, 0);
+  std::vector<int> runsWhenWithdrawn(kBatches, -1);
+  {
+    printing::WorkerThread worker;
+    std::vector<printing::WorkerThread::Ticket> tickets;
+    for (int i = 0; i < kBatches; ++i) {
+      tickets.push_back(worker.handOver([&, i] {
+        ++runs[std::size_t(i)];
+        results[std::size_t(i)] = 1LL * i * i;
+      }));
+      if (i % 3 == 0) worker.finish(tickets.back());
+      if (i % 7 == 1) {
+        worker.withdraw(tickets.back());
+        EXPECT_TRUE(worker.done(tickets.back()));
+        runsWhenWithdrawn[std::size_t(i)] = runs[std::size_t(i)];
       }
     }
-    decoder.release(i);
-    ++taken;
+    for (int i = 0; i < kBatches; ++i) {
+      if (runsWhenWithdrawn[std::size_t(i)] >= 0) continue;
+      worker.finish(tickets[std::size_t(i)]);
+      EXPECT_TRUE(worker.done(tickets[std::size_t(i)]));
+      EXPECT_EQ(results[std::size_t(i)], 1LL * i * i) << "batch " << i;
+    }
   }
-  EXPECT_GT(taken, kSides / 2);
+  for (int i = 0; i < kBatches; ++i) {
+    const int withdrawn = runsWhenWithdrawn[std::size_t(i)];
+    EXPECT_EQ(runs[std::size_t(i)], withdrawn >= 0 ? withdrawn : 1) << "batch " << i;
+    if (withdrawn >= 0) {
+      EXPECT_LE(withdrawn, 1) << "batch " << i;
+    }
+  }
 }
 
 }  // namespace

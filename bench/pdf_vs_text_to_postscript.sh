@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times foliora-print --pdf of a one-page book beside Debian's enscript writing the same book
+# as PostScript to a file, the quickest way it is run (-q, the output to a file), both timed as
+# whole processes, start-up included. They alternate, round by round; the figures are the
+# medians with the fastest and slowest round, and the ratio is that of the medians.
+# Usage: bench/pdf_vs_text_to_postscript.sh [ROUNDS]   (after scripts/configure-and-build.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-21}
+command -v enscript >/dev/null || { echo "enscript is missing: run scripts/install-deps.sh" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run() {  # label, command...: appends the wall time in seconds to $work/label
+  local start end
+  start=$(date +%s%N)
+  "${@:2}" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000 ))" >>"$work/$1"
+}
+summary() {  # file: "median (fastest–slowest)" in ms
+  sort -n "$1" | awk '{v[NR] = $1} END {
+    printf "%.1f ms (%.1f–%.1f)", v[int((NR + 1) / 2)] / 1000, v[1] / 1000, v[NR] / 1000 }'
+}
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+build/bench/make_book 30 plain >"$work/book.txt"
+for _ in $(seq "$rounds"); do
+  run pdf build/cli/foliora-print "$work/book.txt" --pdf "$work/out.pdf"
+  run ps enscript -q -p "$work/out.ps" "$work/book.txt"
+done
+echo "| one-page book | foliora-print --pdf | enscript -q -p FILE | ratio |"
+echo "|---|---|---|---|"
+printf '| %s lines | %s | %s | %.2f× |\n' "$(wc -l <"$work/book.txt")" "$(summary "$work/pdf")" \
+  "$(summary "$work/ps")" "$(echo "scale=4; $(median "$work/pdf") / $(median "$work/ps")" | bc)"
