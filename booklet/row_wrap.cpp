@@ -10,7 +10,10 @@ std::string rowText(const PrintedLine& line, std::size_t first, std::size_t last
   const std::uint32_t from = first == 0 ? 0 : line.clusters[first - 1].end;
   const std::uint32_t to = line.clusters[last - 1].end;
   std::string row;
-  if (first > 0) row.append(kContinuationMark);
+  if (first > 0) {
+    row.append(kContinuationMark);
+    if (line.rightToLeft) row.append(kRightToLeftMark);
+  }
   row.append(line.text, from, to - from);
   return row;
 }

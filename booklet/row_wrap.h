@@ -10,6 +10,11 @@ namespace booklet {
 // What marks a row that carries on the line of the row before it.
 inline constexpr std::string_view kContinuationMark = "\u21aa";
 
+// What follows the mark on a row that carries on a right-to-left line (U+200F RIGHT-TO-LEFT
+// MARK): a row is set in the direction of its first strong character, and this one, which
+// shows nothing, keeps the row in its line's direction whatever the row begins with.
+inline constexpr std::string_view kRightToLeftMark = "\u200f";
+
 // A line as its rows print it: the characters decoded, with the marks that stand for control
 // characters and tabs turned into spaces, split into grapheme clusters.
 struct PrintedLine {
@@ -19,6 +24,7 @@ struct PrintedLine {
     bool space = false;
   };
   std::vector<Cluster> clusters;  // in order, the last one ending at text's end
+  bool rightToLeft = false;       // whether its first strong character is right to left
 };
 
 // How wide rows print, as the one who prints them measures: the layout knows no fonts. The
@@ -40,7 +46,8 @@ class RowMeasure {
 // Lays a line out on as many rows as it needs: each row ends after the last space that fits
 // (the space stays at its end), else after the last grapheme cluster that fits, and holds at
 // least one cluster. Each row after the first begins with kContinuationMark, which takes its
-// room. Returns the rows' texts; a line that fits gives one row, its printed text.
+// room, and then, in a right-to-left line, kRightToLeftMark. Returns the rows' texts; a line that
+// fits gives one row, its printed text.
 std::vector<std::string> wrapLine(std::string_view bytes, const RowMeasure& measure);
 
 // Returns how many rows a line takes, as wrapLine lays it out.

@@ -49,20 +49,41 @@ QString printable(const QString& text) {
   return marks ? expanded.normalized(QString::NormalizationForm_C) : expanded;
 }
 
-double textWidth(FontCatalog& fonts, const QString& text, const QString& fontName, double points,
-                 bool bold) {
-  const int font = fonts.typeface(fontName, bold);
-  if (font < 0) return 0;
-  LineLayout layout;
-  fonts.layOut(font, printable(text), points, std::numeric_limits<double>::max(), layout);
-  return layout.width * kTwipsPerPoint;
-}
-
 namespace {
 
 std::u16string_view unitsOf(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
 }
+
+// The width in points of a line's units 0 … end as the bidirectional algorithm sets them:
+// each run shaped in its own direction.
+double bidiWidth(FontCatalog& fonts, int font, const BidiLine& line, double points, std::size_t end,
+                 LineLayout& runLayout) {
+  double width = 0;
+  for (const BidiLine::Run& run : line.logicalRuns(end)) {
+    fonts.layOutRun(font, line.text(), run.from, run.to, points, run.rightToLeft(), runLayout);
+    width += runLayout.width;
+  }
+  return width;
+}
+
+}  // namespace
+
+double textWidth(FontCatalog& fonts, const QString& text, const QString& fontName, double points,
+                 bool bold) {
+  const int font = fonts.typeface(fontName, bold);
+  if (font < 0) return 0;
+  const QString printed = printable(text);
+  LineLayout layout;
+  if (needsBidi(unitsOf(printed))) {
+    return bidiWidth(fonts, font, BidiLine(unitsOf(printed)), points, printed.size(), layout) *
+           kTwipsPerPoint;
+  }
+  fonts.layOut(font, printed, points, std::numeric_limits<double>::max(), layout);
+  return layout.width * kTwipsPerPoint;
+}
+
+namespace {
 
 // Whether a row must be set by the bidirectional algorithm; a row of ASCII never is.
 template <typename Char>
@@ -185,22 +206,7 @@ void PdfPrinter::FillBox(double x, double y, double width, double height) {
 
 double PdfPrinter::TextWidth(const QString& text, const QString& fontName, double points,
                              bool bold) {
-  const QString printed = printable(text);
-  if (needsBidi(unitsOf(printed))) {
-    const int font = fonts_.typeface(fontName, bold);
-    if (font < 0) return 0;
-    return bidiWidth(font, BidiLine(unitsOf(printed)), points, printed.size()) * kTwipsPerPoint;
-  }
   return textWidth(fonts_, text, fontName, points, bold);
-}
-
-double PdfPrinter::bidiWidth(int font, const BidiLine& line, double points, std::size_t end) {
-  double width = 0;
-  for (const BidiLine::Run& run : line.logicalRuns(end)) {
-    fonts_.layOutRun(font, line.text(), run.from, run.to, points, run.rightToLeft(), runLayout_);
-    width += runLayout_.width;
-  }
-  return width;
 }
 
 bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
@@ -230,7 +236,7 @@ bool PdfPrinter::layOutBidi(int font, std::u16string_view text, double room) {
     std::size_t tooWide = ends.size();
     while (tooWide - fits > 1) {
       const std::size_t middle = (fits + tooWide) / 2;
-      if (bidiWidth(font, line, size_, ends[middle]) <= room) {
+      if (bidiWidth(fonts_, font, line, size_, ends[middle], runLayout_) <= room) {
         fits = middle;
       } else {
         tooWide = middle;

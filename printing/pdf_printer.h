@@ -22,7 +22,8 @@ class ByteSink;
 // into the one character that holds them where Unicode has it, as fonts draw those best.
 QString printable(const QString& text);
 
-// Returns how wide text prints in the fonts of a catalog, in twips, as PdfPrinter::TextWidth.
+// Returns how wide text prints in the fonts of a catalog, in twips, as PdfPrinter::TextWidth:
+// a row that needs the bidirectional algorithm as it sets it.
 double textWidth(FontCatalog& fonts, const QString& text, const QString& fontName, double points,
                  bool bold);
 
@@ -85,7 +86,6 @@ class PdfPrinter : public Printer {
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
   void writePlainLine(double x, double baseline, double clipX);
   bool layOutBidi(int font, std::u16string_view text, double room);
-  double bidiWidth(int font, const BidiLine& line, double points, std::size_t end);
   void beginClip(double clipX);
   void endClip();
   void chooseFont(int font);

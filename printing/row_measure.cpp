@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "booklet/twips.h"
+#include "printing/bidi_line.h"
 #include "printing/pdf_printer.h"
 #include "textfile/entry_text.h"
 
@@ -69,6 +70,9 @@ void PrintedRowMeasure::read(std::string_view bytes, booklet::PrintedLine& out) 
   out.text = text.toStdString();
   out.clusters.clear();
   const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+  const std::u16string_view line(reinterpret_cast<const char16_t*>(units),
+                                 std::size_t(text.size()));
+  out.rightToLeft = needsBidi(line) && BidiLine(line).rightToLeft();
   // Where each UTF-16 unit's character ends in the UTF-8 text.
   std::uint32_t bytes8 = 0;
   qsizetype unitsDone = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -275,6 +276,45 @@ TEST_F(RightToLeft, ARowTooWideKeepsTheLinesStartAndIsCounted) {
   EXPECT_EQ(column.hebrew.back().character, u'\u05D0');
   EXPECT_NEAR(column.hebrew.back().right, column.edge, 0.05);
   EXPECT_GE(column.hebrew.front().left, column.start - 0.05);
+}
+
+TEST_F(RightToLeft, AWrappedLinesContinuationRowKeepsTheLinesDirection) {
+  // Eight Hebrew words fill most of a row; 50 letters a do not fit after them, so the
+  // second row begins with Latin: "↪aaa…a hello עולם". As its right-to-left line's row it
+  // stands at the right edge, the mark rightmost, the Latin words read left to right to its
+  // left, and the Hebrew word leftmost.
+  std::string line;
+  for (int i = 0; i < 8; ++i) line += "\u05E9\u05DC\u05D5\u05DD ";
+  const std::string latin = std::string(50, 'a') + "hello";
+  line += std::string(50, 'a') + " hello \u05E2\u05D5\u05DC\u05DD";
+  const auto result = testsupport::runProcess(
+      FOLIORA_PRINT_PATH, {book(line + "\n"), "--wrap", "--pdf", path("out.pdf")});
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "");
+  const RightColumn column = rightColumnOf(path("out.pdf"));
+  std::vector<PlacedCharacter> page;  // page 1's right column
+  for (const PlacedCharacter& c : testsupport::charactersOf(path("out.pdf"))) {
+    if (c.page == 1 && c.left >= column.start - 0.05) page.push_back(c);
+  }
+  ASSERT_FALSE(page.empty());
+  // The last row, set apart by its top: the tops of one row's fonts differ by less than a
+  // point.
+  const double lastTop =
+      std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) {
+        return a.top < b.top;
+      })->top;
+  std::vector<PlacedCharacter> second;
+  std::copy_if(page.begin(), page.end(), std::back_inserter(second),
+               [&](const PlacedCharacter& c) { return c.top > lastTop - 4; });
+  // Above it, the header "Page  1" and the first row's eight words.
+  ASSERT_EQ(page.size() - second.size(), 5u + 32u);
+  std::sort(second.begin(), second.end(),
+            [](const PlacedCharacter& a, const PlacedCharacter& b) { return a.left < b.left; });
+  std::u16string shown;
+  for (const PlacedCharacter& c : second) shown += c.character;
+  EXPECT_EQ(shown,
+            u"\u05DD\u05DC\u05D5\u05E2" + std::u16string(latin.begin(), latin.end()) + u"\u21AA");
+  EXPECT_NEAR(second.back().right, column.edge, 0.05);
 }
 
 TEST_F(RightToLeft, BoundOnTheRightEverySheetSidesPagesChangeColumns) {

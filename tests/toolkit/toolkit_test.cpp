@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "booklet/row_wrap.h"
+#include "printing/page_area.h"
+#include "printing/row_measure.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 #include "textfile/entry_text.h"
@@ -37,10 +40,22 @@ TEST(Twips, ConvertAtTheScreensLogicalDpi) {
   EXPECT_EQ(toolkit::twipsToPixels(0, 96), 0);
 }
 
+std::string wrappedHebrewLinesSecondRow() {
+  std::string line;
+  for (int i = 0; i < 8; ++i) line += "\u05E9\u05DC\u05D5\u05DD ";
+  line += std::string(50, 'a') + " hello \u05E2\u05D5\u05DC\u05DD";
+  const std::vector<std::string> rows =
+      booklet::wrapLine(line, *printing::rowMeasureOn(*printing::paperNamed("A4"), 0));
+  EXPECT_EQ(rows.size(), 2u);
+  if (rows.size() < 2) return "row not found";
+  EXPECT_TRUE(rows[1].starts_with(booklet::kContinuationMark));
+  return rows[1];
+}
+
 TEST(RowDirection, EachListRowStandsAtTheEdgeItsFirstStrongCharacterReadsFrom) {
   // A row's ink, found on a picture of the list: where it begins and ends, in pixels.
   QListWidget list;
-  list.resize(400, 200);
+  list.resize(1000, 200);
   list.setItemDelegate(new toolkit::RowDirectionDelegate(&list));
   const struct {
     QString text;
@@ -50,6 +65,9 @@ TEST(RowDirection, EachListRowStandsAtTheEdgeItsFirstStrongCharacterReadsFrom) {
       {QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"), true},
       {QStringLiteral("123 \u0645\u0631\u062D\u0628\u0627"), true},
       {QStringLiteral("abc \u05E9\u05DC\u05D5\u05DD"), false},
+      // The second row of a wrapped Hebrew line, which begins with Latin letters, as the
+      // layout gives it.
+      {QString::fromStdString(wrappedHebrewLinesSecondRow()), true},
   };
   for (const auto& row : rows) list.addItem(row.text);
   list.show();
