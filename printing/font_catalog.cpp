@@ -51,18 +51,12 @@ bool isMark(char32_t c) {
   }
 }
 
-// The least width in font units that, at scale points a unit, reaches the edge: is at least
-// edge points wide, or beyond it when past is set.
-std::int64_t unitsReaching(double edge, double scale, bool past) {
-  const auto reaches = [&](std::int64_t units) {
-    return past ? double(units) * scale > edge : double(units) * scale >= edge;
-  };
-  const double estimate = std::ceil(edge / scale);
-  if (!(estimate < 1e15)) return std::numeric_limits<std::int64_t>::max();
-  std::int64_t units = estimate > 0 ? std::int64_t(estimate) : 0;
-  while (units > 0 && reaches(units - 1)) --units;
-  while (!reaches(units)) ++units;
-  return units;
+// A width in font units that, at scale points a unit, surely stays short of the edge, as
+// is every narrower one: a quotient's rounding is far below the two units kept in hand.
+std::int64_t unitsSurelyShort(double edge, double scale) {
+  const double quotient = edge / scale;
+  if (!(quotient < 1e15)) return std::numeric_limits<std::int64_t>::max();
+  return quotient > 2 ? std::int64_t(quotient) - 2 : 0;
 }
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
@@ -340,19 +334,6 @@ FontCatalog::PlainTable& FontCatalog::plainTableOf(int typeface) {
   return plain_[std::size_t(typeface)];
 }
 
-const FontCatalog::RunLimits& FontCatalog::runLimits(double room, double scale) {
-  // Most lines start their first run with the room of one of the two columns.
-  for (const RunLimits& limits : runLimits_) {
-    if (limits.room == room && limits.scale == scale) return limits;
-  }
-  RunLimits& limits = runLimits_[nextRunLimits_];
-  nextRunLimits_ = (nextRunLimits_ + 1) % runLimits_.size();
-  // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
-  limits = {room, scale, unitsReaching(room - kSlack, scale, false),
-            unitsReaching(room + kSlack, scale, true)};
-  return limits;
-}
-
 FontCatalog::PlainGlyph& FontCatalog::ownPlainGlyph(PlainTable& table, char16_t c) {
   PlainBlock*& block = table.blocks[c >> 8];
   if (block == unknownPlainBlock()) {
@@ -391,8 +372,9 @@ void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
   found.advance = advance;
 }
 
-// Within a run of one font the advances are summed in whole font units, so that the edge
-// is found by comparing integers; the width is the runs' widths added up. The glyphs' codes
+// Within a run of one font the advances are summed in whole font units, so that most glyphs
+// are known to stay short of the edge by comparing integers; the width is the runs' widths
+// added up. The glyphs' codes
 // are written as they are met.
 template <typename Char>
 bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
@@ -403,8 +385,12 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
   int font = kNoFont;
   double scale = 0;
   std::int64_t units = 0;
-  std::int64_t startsNoMore = 0;
-  std::int64_t endsPast = 0;
+  // No glyph starts at the edge or beyond it, and one that ends past it is cut there; below
+  // these widths in units neither can happen.
+  double startEdge = 0;
+  double endEdge = 0;
+  std::int64_t startsShort = 0;
+  std::int64_t endsShort = 0;
   bool cut = false;
   bool unsettled = false;  // a glyph is not yet recorded, so its code is not yet known
   int missing = 0;
@@ -433,13 +419,14 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
         font = glyph->font;
         scale = size / fonts_[std::size_t(font)]->unitsPerEm();
         units = 0;
-        // No glyph starts at the edge or beyond it, and one that ends past it is cut there.
-        const RunLimits& limits = runLimits(maxWidth - before, scale);
-        startsNoMore = limits.startsNoMore;
-        endsPast = limits.endsPast;
+        const double room = maxWidth - before;
+        startEdge = room - kSlack;
+        endEdge = room + kSlack;
+        startsShort = unitsSurelyShort(startEdge, scale);
+        endsShort = unitsSurelyShort(endEdge, scale);
       }
     }
-    if (units >= startsNoMore) {
+    if (units >= startsShort && double(units) * scale >= startEdge) {
       cut = true;
       break;
     }
@@ -453,7 +440,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     codes += glyph->codeTextSize;
     missing += glyph->missing;
     units += glyph->advance;
-    if (units >= endsPast) {
+    if (units >= endsShort && double(units) * scale > endEdge) {
       cut = true;
       ++at;
       break;

@@ -160,15 +160,6 @@ class FontCatalog {
   PlainTable& plainTableOf(int typeface);
   // The glyph of a character in a block of its own, made if it is not there.
   static PlainGlyph& ownPlainGlyph(PlainTable& table, char16_t c);
-  // How many font units of a run fit in the room left: a glyph starts only below
-  // startsNoMore, and a run that reaches endsPast is cut.
-  struct RunLimits {
-    double room = -1;
-    double scale = 0;
-    std::int64_t startsNoMore = 0;
-    std::int64_t endsPast = 0;
-  };
-  const RunLimits& runLimits(double room, double scale);
   void findPlainGlyph(int typeface, char16_t c, PlainGlyph& found);
   template <typename Char>
   bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
@@ -183,9 +174,7 @@ class FontCatalog {
   std::map<std::pair<int, std::u32string>, int> clusterFonts_;
   std::vector<int> fallbackFonts_;  // in the order they were first taken
   std::vector<PlainTable> plain_;   // by typeface
-  std::array<RunLimits, 4> runLimits_;
   PlainLine plainLine_;  // layOutPlainLine's, kept for its buffers
-  std::size_t nextRunLimits_ = 0;
   hb_buffer_t* buffer_;
   void noteMissing(char32_t c);
   bool missedCjk_ = false;

@@ -269,15 +269,21 @@ bool PdfPrinter::Print(const QString& text) {
   // constData, unlike utf16, never copies a string that only lends its characters.
   const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
                                   std::size_t(text.size()));
-  return printLine(units, [&] { return printable(text); });
+  return printLine(units, [&] { return printable(text); }, true);
+}
+
+bool PdfPrinter::PrintLeftToRight(const QString& text) {
+  return printLine(unitsOf(text), [&] { return printable(text); }, false);
 }
 
 bool PdfPrinter::PrintAscii(std::string_view text) {
-  return printLine(text, [&] { return QString::fromLatin1(text.data(), qsizetype(text.size())); });
+  return printLine(
+      text, [&] { return QString::fromLatin1(text.data(), qsizetype(text.size())); }, false);
 }
 
 template <typename Char, typename Decode>
-bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& decoded) {
+bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& decoded,
+                           bool mayNeedBidi) {
   if (!beginDocument()) return false;
   const int font = typeface(name_, bold_);
   if (font < 0) return false;
@@ -292,7 +298,7 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
                                       drawArea_.width)
                            : drawArea_.width;
   bool cut = false;
-  if (needsBidiRow(text)) {
+  if (mayNeedBidi && needsBidiRow(text)) {
     const QString printed = decoded();
     const bool rightToLeft = layOutBidi(font, unitsOf(printed), clipX - x);
     cut = layout_.cut;
@@ -335,12 +341,18 @@ void PdfPrinter::endClip() {
 
 void PdfPrinter::chooseFont(int font) {
   if (font == currentFont_ && size_ == currentSize_) return;
-  std::string& out = document_.content();
-  out += "/F";
-  out += std::to_string(document_.fontResource(font));
-  out += ' ';
-  appendNumber(out, size_);
-  out += " Tf\n";
+  if (size_ != fontChoiceSize_) {
+    fontChoices_.clear();
+    fontChoiceSize_ = size_;
+  }
+  if (fontChoices_.size() <= std::size_t(font)) fontChoices_.resize(std::size_t(font) + 1);
+  std::string& choice = fontChoices_[std::size_t(font)];
+  if (choice.empty()) {
+    choice = "/F" + std::to_string(document_.fontResource(font)) + ' ';
+    appendNumber(choice, size_);
+    choice += " Tf\n";
+  }
+  document_.content() += choice;
   currentFont_ = font;
   currentSize_ = size_;
 }

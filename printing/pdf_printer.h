@@ -45,6 +45,7 @@ class PdfPrinter : public Printer {
   void CurrentY(double twips) override { currentY_ = twips; }
   bool Print(const QString& text) override;
   bool PrintAscii(std::string_view text) override;
+  bool PrintLeftToRight(const QString& text) override;
   bool NewPage() override;
   bool EndDoc() override;
   void KillDoc() override;
@@ -83,7 +84,7 @@ class PdfPrinter : public Printer {
   bool beginDocument();
   void writeLine(double x, double baseline, double clipX);
   template <typename Char, typename Decode>
-  bool printLine(std::basic_string_view<Char> text, const Decode& decoded);
+  bool printLine(std::basic_string_view<Char> text, const Decode& decoded, bool mayNeedBidi);
   void writePlainLine(double x, double baseline, double clipX);
   bool layOutBidi(int font, std::u16string_view text, double room);
   void beginClip(double clipX);
@@ -115,6 +116,10 @@ class PdfPrinter : public Printer {
   double clipRight_ = -1;
   int currentFont_ = -1;
   double currentSize_ = 0;
+  // The operator that selects each font at fontChoiceSize_, made once: rows of mixed scripts
+  // switch fonts at nearly every word.
+  std::vector<std::string> fontChoices_;
+  double fontChoiceSize_ = -1;
   // Where the text object's current line starts, in thousandths of a point: each line is
   // placed by its move from the line before, which repeats row after row and compresses to
   // little.

@@ -31,6 +31,10 @@ class Printer {
     return Print(QString::fromLatin1(text.data(), qsizetype(text.size())));
   }
 
+  // Prints text with no character that could set any of it right to left (see needsBidi)
+  // as Print prints it; a printer may take it without looking for one.
+  virtual bool PrintLeftToRight(const QString& text) { return Print(text); }
+
   // Starts a new page of the same document.
   virtual bool NewPage() = 0;
 

@@ -8,6 +8,7 @@
 
 #include "booklet/book.h"
 #include "booklet/twips.h"
+#include "printing/bidi_line.h"
 #include "printing/font_catalog.h"
 #include "printing/printer.h"
 #include "printing/worker_thread.h"
@@ -121,10 +122,15 @@ bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
     if (read.form == Form::Ascii ||
         (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
       PrtAsciiText(printer, entry.text(), x, row, kVertOffset, kFac, font.name, font.size, true);
-    } else if (read.form == Form::Units) {
+    } else if (read.form == Form::Units || read.form == Form::LeftToRightUnits) {
       const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(read.units.data()),
                                                 qsizetype(read.units.size()));
-      PrtText(printer, text, x, row, kVertOffset, kFac, font.name, font.size, true);
+      placeText(printer, x, row, kVertOffset, kFac, font.name, font.size, true);
+      if (read.form == Form::Units) {
+        printer.Print(text);
+      } else {
+        printer.PrintLeftToRight(text);
+      }
     } else {
       PrtText(printer, printedText(entry), x, row, kVertOffset, kFac, font.name, font.size, true);
     }
@@ -219,7 +225,8 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
     read.form = Form::Ascii;
   } else if (entry->part() != booklet::LinePart::StartOfNonUtf8 &&
              textfile::decodePlainUtf8(entry->text(), read.units)) {
-    read.form = Form::Units;
+    // Looked at here, where the row was just decoded, rather than where it prints.
+    read.form = needsBidi(read.units) ? Form::Units : Form::LeftToRightUnits;
   } else {
     read.form = Form::Unread;
   }

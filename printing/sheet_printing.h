@@ -36,10 +36,12 @@ SheetSide currentSheetSide(const booklet::Book& book);
 // when it prints them. Reading a side apart from printing it
 // lets another thread do it (see printBooklet).
 struct ReadRows {
-  enum class Form : std::uint8_t { Blank, Ascii, Units, Unread };
+  // Units and LeftToRightUnits rows are decoded; a LeftToRightUnits row has no character
+  // that could set any of it right to left, found out where it was read.
+  enum class Form : std::uint8_t { Blank, Ascii, Units, LeftToRightUnits, Unread };
   struct Row {
     Form form = Form::Blank;
-    std::u16string units;  // the row's characters, for Form::Units
+    std::u16string units;  // the row's characters, for Form::Units and LeftToRightUnits
   };
   std::array<std::array<Row, booklet::kRowsPerPage>, 2> columns;  // the left one, the right
 };

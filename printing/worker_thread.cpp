@@ -1,5 +1,6 @@
 #include "printing/worker_thread.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace printing {
@@ -57,26 +58,41 @@ void WorkerThread::finish(Ticket ticket) { settle(ticket, true); }
 
 void WorkerThread::withdraw(Ticket ticket) { settle(ticket, false); }
 
-void WorkerThread::settle(Ticket ticket, bool runHere) {
+void WorkerThread::runHere(std::unique_lock<std::mutex>& lock, Ticket ticket, bool run) {
+  std::function<void()> work = std::move(taskOf(ticket)->work);
+  taskOf(ticket)->state = State::Running;
+  lock.unlock();
+  if (run) work();
+  work = nullptr;
+  lock.lock();
+  taskOf(ticket)->state = State::Done;
+  dropDone();
+}
+
+void WorkerThread::settle(Ticket ticket, bool run) {
   std::unique_lock lock(mutex_);
-  Task* task = taskOf(ticket);
+  const Task* task = taskOf(ticket);
   if (!task || task->state == State::Done) return;
   if (task->state == State::Waiting) {
-    std::function<void()> work = std::move(task->work);
-    task->state = State::Running;
-    lock.unlock();
-    if (runHere) work();
-    lock.lock();
-    taskOf(ticket)->state = State::Done;
-    dropDone();
+    runHere(lock, ticket, run);
     return;
   }
-  callerWaiting_ = true;
-  callerWake_.wait(lock, [&] {
+  for (;;) {
     const Task* waited = taskOf(ticket);
-    return !waited || waited->state == State::Done;
-  });
-  callerWaiting_ = false;
+    if (!waited || waited->state == State::Done) return;
+    // Rather than wait for the thread, the caller takes on a later batch the thread has not
+    // begun, so that neither idles while the other has work in hand.
+    const auto later = std::find_if(tasks_.begin() + std::ptrdiff_t(ticket - firstTicket_),
+                                    tasks_.end(),
+                                    [](const Task& t) { return t.state == State::Waiting; });
+    if (run && later != tasks_.end()) {
+      runHere(lock, firstTicket_ + Ticket(later - tasks_.begin()), true);
+      continue;
+    }
+    callerWaiting_ = true;
+    callerWake_.wait(lock);
+    callerWaiting_ = false;
+  }
 }
 
 void WorkerThread::work() {

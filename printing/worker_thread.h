@@ -13,7 +13,8 @@ namespace printing {
 // pages compressed on it while the caller lays pages out. Work is handed over a batch of
 // pages at a time, so that the two threads meet once for several pages. The thread runs at
 // the caller's priority, the batches in the order handed over, and starts with the first;
-// the caller never waits for a batch the thread has not begun, as it does that one itself.
+// the caller never waits for a batch the thread has not begun, as it does that one itself,
+// and while it waits for one the thread is on, it does later ones the thread has not begun.
 // Work reports its own failures in what it makes: it must not throw.
 //
 //   const auto ticket = worker.handOver([&] { compress(batch); });
@@ -52,7 +53,9 @@ class WorkerThread {
 
   Task* taskOf(Ticket ticket);  // null once done and dropped; under the lock
   void dropDone();              // under the lock
-  void settle(Ticket ticket, bool runHere);
+  void settle(Ticket ticket, bool run);
+  // Runs (when run is set) or drops a task still waiting, on the calling thread.
+  void runHere(std::unique_lock<std::mutex>& lock, Ticket ticket, bool run);
   void work();
 
   std::thread thread_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <new>
 #include <string>
 #include <thread>
@@ -115,6 +116,30 @@ TEST(WorkerThread, RunsEachBatchOnceOnWhicheverThreadComesFirst) {
       EXPECT_LE(withdrawn, 1) << "batch " << i;
     }
   }
+}
+
+// While the caller waits for a batch the thread is on, it does a later one the thread has not
+// begun: here the batch the thread is on goes on only once the later one has run.
+TEST(WorkerThread, WaitingCallerDoesALaterBatchMeanwhile) {
+  std::promise<void> laterRan;
+  std::promise<void> firstBegun;
+  std::atomic<bool> releasedInTime = false;
+  std::thread::id laterThread;
+  printing::WorkerThread worker;
+  const auto first = worker.handOver([&] {
+    firstBegun.set_value();
+    releasedInTime = laterRan.get_future().wait_for(std::chrono::seconds(30)) ==
+                     std::future_status::ready;
+  });
+  firstBegun.get_future().wait();
+  const auto later = worker.handOver([&] {
+    laterThread = std::this_thread::get_id();
+    laterRan.set_value();
+  });
+  worker.finish(first);
+  EXPECT_TRUE(releasedInTime);
+  EXPECT_TRUE(worker.done(later));
+  EXPECT_EQ(laterThread, std::this_thread::get_id());
 }
 
 }  // namespace
