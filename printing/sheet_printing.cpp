@@ -123,8 +123,8 @@ bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
         (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
       PrtAsciiText(printer, entry.text(), x, row, kVertOffset, kFac, font.name, font.size, true);
     } else if (read.form == Form::Units || read.form == Form::LeftToRightUnits) {
-      const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(read.units.data()),
-                                                qsizetype(read.units.size()));
+      const QString text = QString::fromRawData(
+          reinterpret_cast<const QChar*>(rows.units.data() + read.from), qsizetype(read.size));
       placeText(printer, x, row, kVertOffset, kFac, font.name, font.size, true);
       if (read.form == Form::Units) {
         printer.Print(text);
@@ -223,10 +223,15 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
     read.form = Form::Blank;
   } else if (textfile::isPrintableAscii(entry->text())) {
     read.form = Form::Ascii;
-  } else if (entry->part() != booklet::LinePart::StartOfNonUtf8 &&
-             textfile::decodePlainUtf8(entry->text(), read.units)) {
+  } else if (const std::size_t from = rows.units.size();
+             entry->part() != booklet::LinePart::StartOfNonUtf8 &&
+             textfile::appendPlainUtf8(entry->text(), rows.units)) {
+    read.from = from;
+    read.size = rows.units.size() - from;
     // Looked at here, where the row was just decoded, rather than where it prints.
-    read.form = needsBidi(read.units) ? Form::Units : Form::LeftToRightUnits;
+    read.form = needsBidi(std::u16string_view(rows.units).substr(from))
+                    ? Form::Units
+                    : Form::LeftToRightUnits;
   } else {
     read.form = Form::Unread;
   }
@@ -235,8 +240,9 @@ void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
 }  // namespace
 
 void readRows(const SheetSide& side, ReadRows& rows) {
-  for (const int column : {0, 1}) {
-    for (int row = 0; row < kRows; ++row) readRow(side, column, row, rows);
+  rows.units.clear();
+  for (int row = 0; row < kRows; ++row) {
+    for (const int column : {0, 1}) readRow(side, column, row, rows);
   }
 }
 

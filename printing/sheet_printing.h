@@ -41,9 +41,14 @@ struct ReadRows {
   enum class Form : std::uint8_t { Blank, Ascii, Units, LeftToRightUnits, Unread };
   struct Row {
     Form form = Form::Blank;
-    std::u16string units;  // the row's characters, for Form::Units and LeftToRightUnits
+    // Where the row's characters lie in `units`, for Form::Units and LeftToRightUnits.
+    std::size_t from = 0;
+    std::size_t size = 0;
   };
   std::array<std::array<Row, booklet::kRowsPerPage>, 2> columns;  // the left one, the right
+  // The decoded rows' characters one after another, in the order the rows print, so that
+  // the printing thread reads them as one stream.
+  std::u16string units;
 };
 
 // Reads every row of a sheet side into `rows`, whose buffers it uses again.

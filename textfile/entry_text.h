@@ -38,6 +38,9 @@ QString decodeText(std::string_view bytes, TextEncoding encoding);
 // withControlPictures(decodeText(bytes)) reads them, without a QString; returns false, with
 // `units` undefined, for any other bytes. Printing takes most lines that are not ASCII this way.
 bool decodePlainUtf8(std::string_view bytes, std::u16string& units);
+// The same, appending the units to those already in `units`; returns false, with `units` as
+// it was, for any other bytes.
+bool appendPlainUtf8(std::string_view bytes, std::u16string& units);
 
 // Returns text with each character that a text box or list cannot show as itself replaced
 // by a visible stand-in: a line or paragraph separator, or the frame marks U+FDD0 and U+FDD1.
