@@ -12,6 +12,7 @@
 #include "cli/text_output.h"
 #include "cli/two_sided_output.h"
 #include "printing/booklet_job.h"
+#include "printing/font_list_loading.h"
 #include "printing/pdf_file_sink.h"
 #include "printing/row_measure.h"
 #include "printing/sheet_printing.h"
@@ -160,9 +161,11 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     return runTestSheet(request, request.sides, reversed, queue, duplex, paper, err);
   }
 
+  printing::FontListLoading fontList;  // while the book loads
   SpooledInput input;
   booklet::Book book;
   if (request.wrap) {
+    fontList.wait();  // the rows are measured in the fonts as the book loads
     book.setRowMeasure(
         printing::rowMeasureOn(paper ? *paper : queue->area(), request.binding.gutterMm));
   }
@@ -177,6 +180,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   if (request.mode == CommandLine::Mode::Pdf) {
     auto file = openPdfFile(request, err);
     if (!file) return 1;
+    fontList.wait();
     printing::PdfPrinter printer(std::move(file), *paper, title);
     return printWhole(printer, book, *choice, turnBacks, err) ? 0 : 1;
   }
@@ -184,6 +188,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
   // The passes of fronts and backs are for a printer that turns no sheet by itself.
   const printing::JobOptions options{request.copies, request.sides == booklet::Sides::All,
                                      duplex ? duplex->edge : booklet::Edge::Short};
+  fontList.wait();
   printing::SystemPrinter printer(queue, title, options);
   if (!printWhole(printer, book, *choice, turnBacks, err)) return 1;
   if (request.sides == booklet::Sides::Fronts) {
