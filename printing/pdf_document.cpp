@@ -201,15 +201,35 @@ int PdfDocument::fontResource(int font) {
   return font;
 }
 
+void PdfDocument::subsetFontsAhead() {
+  if (!subsetsAhead_.empty()) return;
+  subsetsAhead_.resize(fontObjects_.size());
+  for (std::size_t font = 0; font < fontObjects_.size(); ++font) {
+    if (fontObjects_[font] == 0) continue;
+    const PdfFont& face = fonts_.font(int(font));
+    auto& ahead = subsetsAhead_[font];
+    ahead = std::make_unique<SubsetAhead>();
+    ahead->glyphs = face.usedGlyphs();
+    ahead->ticket = worker_.handOver(
+        [&face, made = ahead.get()] { made->program = face.subsetProgram(made->glyphs); });
+  }
+}
+
 bool PdfDocument::writeFont(int font) {
   PdfFont& face = fonts_.font(font);
-  const std::string program = face.subsetProgram();
+  const std::vector<std::uint32_t> glyphs = face.usedGlyphs();
+  std::string program;
+  if (std::size_t(font) < subsetsAhead_.size() && subsetsAhead_[std::size_t(font)]) {
+    SubsetAhead& ahead = *subsetsAhead_[std::size_t(font)];
+    worker_.finish(ahead.ticket);
+    if (ahead.glyphs == glyphs) program = std::move(ahead.program);
+  }
+  if (program.empty()) program = face.subsetProgram(glyphs);
   if (program.empty()) {
     error_ = QStringLiteral("the font %1 could not be embedded")
                  .arg(QString::fromStdString(face.postScriptName()));
     return false;
   }
-  const std::vector<std::uint32_t> glyphs = face.usedGlyphs();
   const std::string name = subsetTag(glyphs, font) + "+" + face.postScriptName();
   const double unit = 1000.0 / face.unitsPerEm();
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ class PdfDocument {
 
   // Returns the number n of the resource name /Fn under which a font of the catalog shows.
   int fontResource(int font);
+
+  // Starts making the fonts' subsets on the helper thread, for a document near its end: at
+  // the end a font showing no glyph besides those takes its subset from there.
+  void subsetFontsAhead();
 
   // Writes the fonts, the page tree and the trailer. Ends the page still open.
   bool finish();
@@ -69,6 +74,13 @@ class PdfDocument {
   std::vector<int> fontObjects_;  // by font of the catalog; 0 until used
   std::string content_;
   std::string compressed_;
+  // A font's subset made ahead on the helper thread, and the glyphs it holds.
+  struct SubsetAhead {
+    std::vector<std::uint32_t> glyphs;
+    std::string program;  // empty where it failed
+    WorkerThread::Ticket ticket = 0;
+  };
+  std::vector<std::unique_ptr<SubsetAhead>> subsetsAhead_;  // by font; before the thread
   WorkerThread worker_;  // goes after the compressor, which withdraws its work from it
   StreamCompressor compressor_{worker_};
   // The pages being compressed, oldest first: each one's content stream and page objects,

@@ -3,6 +3,8 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 
+#include <new>
+
 namespace printing {
 namespace {
 
@@ -160,12 +162,12 @@ const std::u16string* PdfFont::textOf(std::uint32_t glyph) const {
   return found == text_.end() ? nullptr : &found->second;
 }
 
-std::string PdfFont::subsetProgram() const {
+std::string PdfFont::subsetProgram(const std::vector<std::uint32_t>& shown) const {
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   if (!input) return {};
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);  // .notdef, which a character no font has is shown with
-  for (const std::uint32_t g : usedGlyphs()) hb_set_add(glyphs, g);
+  for (const std::uint32_t g : shown) hb_set_add(glyphs, g);
   // Keep no character map beyond the shown glyphs', and keep glyph ids as they are.
   hb_set_clear(hb_subset_input_unicode_set(input));
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
@@ -175,7 +177,12 @@ std::string PdfFont::subsetProgram() const {
   hb_blob_t* blob = hb_face_reference_blob(subset);
   unsigned length = 0;
   const char* data = hb_blob_get_data(blob, &length);
-  std::string program(data ? data : "", data ? length : 0);
+  std::string program;
+  try {
+    program.assign(data ? data : "", data ? length : 0);
+  } catch (const std::bad_alloc&) {
+    // Empty, as for any failure.
+  }
   hb_blob_destroy(blob);
   hb_face_destroy(subset);
   return program;

@@ -71,7 +71,10 @@ class PdfFont {
   const std::u16string* textOf(std::uint32_t glyph) const;
 
   // Returns the font program holding only the glyphs shown (ids kept), or empty on failure.
-  std::string subsetProgram() const;
+  std::string subsetProgram() const { return subsetProgram(usedGlyphs()); }
+  // The same for the given glyphs, ascending. Safe on another thread while this one shows
+  // glyphs, as it reads only the font file's tables; throws nothing.
+  std::string subsetProgram(const std::vector<std::uint32_t>& glyphs) const;
 
   // The font's bounding box in font units: xMin, yMin, xMax, yMax.
   const std::int16_t* boundingBox() const { return bbox_; }

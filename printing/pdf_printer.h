@@ -46,6 +46,7 @@ class PdfPrinter : public Printer {
   bool Print(const QString& text) override;
   bool PrintAscii(std::string_view text) override;
   bool PrintLeftToRight(const QString& text) override;
+  void NearEnd() override { document_.subsetFontsAhead(); }
   bool NewPage() override;
   bool EndDoc() override;
   void KillDoc() override;

@@ -35,6 +35,10 @@ class Printer {
   // as Print prints it; a printer may take it without looking for one.
   virtual bool PrintLeftToRight(const QString& text) { return Print(text); }
 
+  // Says that the document is near its end, so that a printer may start on what it makes
+  // at the end, such as its fonts, while the last pages are printed.
+  virtual void NearEnd() {}
+
   // Starts a new page of the same document.
   virtual bool NewPage() = 0;
 

@@ -315,6 +315,7 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
   // read here: there is nothing to print meanwhile.
   std::array<SideBatch, 2> batches;
   ReadingAhead ahead;  // withdrawn before the batches go
+  bool nearEndSaid = false;
   if (pages.size() > kSheetSidesPerRead) ahead.worker = printer.workerThread();
   const auto pagesOfBatch = [&](std::size_t first) {
     return std::span(pages).subspan(first, std::min(kSheetSidesPerRead, pages.size() - first));
@@ -329,6 +330,11 @@ bool printBooklet(Printer& printer, const booklet::Book& book, const std::vector
     }
     if (i > 0 && !printer.NewPage()) break;
     if (i % kSheetSidesPerRead == 0) {
+      // The last eighth of a long document leaves the helper thread time to make the fonts.
+      if (ahead.worker && !nearEndSaid && pages.size() - i <= pages.size() / 8) {
+        printer.NearEnd();
+        nearEndSaid = true;
+      }
       SideBatch& batch = batchAt(i);
       if (ahead.inHand) {
         ahead.worker->finish(ahead.ticket);

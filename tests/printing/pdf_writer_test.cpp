@@ -139,6 +139,35 @@ TEST_F(PdfWriter, ALineCutWhereAFallbackFontWouldBeginTakesNoneOfIt) {
   EXPECT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
 }
 
+// Fonts made ahead, near the end, on the helper thread give the document the fonts made at
+// the end give it, whether glyphs or a whole font come after them or nothing does.
+TEST_F(PdfWriter, FontsMadeNearTheEndAreThoseOfTheEnd) {
+  const auto document = [](const QStringList& lines, int nearEndAfter) {
+    Received made;
+    printing::PdfPrinter pdf(std::make_unique<MemorySink>(made), *printing::paperNamed("A4"),
+                             QStringLiteral("test"));
+    pdf.FontName("Courier New");
+    pdf.FontBold(true);
+    pdf.FontSize(10);
+    for (int i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(pdf.Print(lines[i]));
+      if (i == nearEndAfter) pdf.NearEnd();
+    }
+    EXPECT_TRUE(pdf.EndDoc());
+    return made.bytes;
+  };
+  const std::vector<QStringList> cases = {
+      {"the same letters", "the same"},
+      {"first letters", "then new ones: xyz QWERTY"},
+      {"Latin first", "then 印刷 from another font, and ελληνικά"},
+  };
+  for (const QStringList& lines : cases) {
+    const std::string atTheEnd = document(lines, -1);
+    EXPECT_FALSE(atTheEnd.empty());
+    EXPECT_EQ(document(lines, 0), atTheEnd) << lines.join(" / ").toStdString();
+  }
+}
+
 TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
   ASSERT_TRUE(printer(true)->EndDoc());
   EXPECT_TRUE(received.finished);
