@@ -76,6 +76,22 @@ for program in foliora foliora-print; do
     "$prefix/bin/$program" "$prefix/share/man/man1/$program.1.gz"
 done
 
+# A program with a library search path of its own, or with an empty entry in one (which the
+# loader reads as the working folder), would load a library planted where it is started.
+no_library_search_path() {
+  local found=0
+  for program in "$build/app/foliora" "$build/cli/foliora-print" "$prefix/bin/foliora" \
+    "$prefix/bin/foliora-print"; do
+    if readelf -d "$program" | grep -E 'RPATH|RUNPATH'; then
+      echo "$program has a library search path"
+      found=1
+    fi
+  done
+  return $found
+}
+check "neither the built nor the installed programs search folders of their own for libraries" \
+  no_library_search_path
+
 # From an empty folder, as when started from a desktop menu.
 cd "$work/empty" || exit 1
 check "the installed foliora-print runs" "$prefix/bin/foliora-print" "$source/samples/sample-book.txt" --page 1
