@@ -442,7 +442,12 @@ void BookletWindow::printerChosen() {
 
 void BookletWindow::printerDescribed(const QString& printer, const QString& paper,
                                      const PrinterFacts& facts) {
-  if (printer != chosenPrinter() || paper != chosenPaper() || busy_) return;
+  if (printer != chosenPrinter() || paper != chosenPaper()) return;
+  // A job's settings stay as they are while it runs.
+  if (busy_) {
+    describedWhileBusy_ = Description{printer, paper, facts};
+    return;
+  }
   facts_ = facts;
   cboPaper->setItemText(0, facts_.error.isEmpty() && chosenPaper().isEmpty()
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
@@ -471,8 +476,9 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
   cboTurnOn->setEnabled(cboTwoSided->currentIndex() == 0 && !busy_);
   describedPrinter_ = printer;
   describedDuplex_ = facts_.duplex;
-  // Why nothing can be printed, in full: the closed printer list shows only its start.
-  lblStatus->setText(facts_.error);
+  // Why nothing can be printed, in full: the closed printer list shows only its start. What a
+  // job that ended meanwhile said stays, unless the printer cannot print.
+  if (!facts_.error.isEmpty() || lblStatus->text() == kAsking) lblStatus->setText(facts_.error);
   measureRows();
   schedulePreview();
 }
@@ -784,6 +790,11 @@ void BookletWindow::jobFinished(const printing::DocumentJob& job,
 
 void BookletWindow::endOperation() {
   setBusy(false);
+  if (describedWhileBusy_) {
+    const Description described = *describedWhileBusy_;
+    describedWhileBusy_.reset();
+    printerDescribed(described.printer, described.paper, described.facts);
+  }
   emit jobEnded();
   if (closeWhenDone_) {
     closeWhenDone_ = false;

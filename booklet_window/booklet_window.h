@@ -175,6 +175,13 @@ class BookletWindow : public QWidget {
   // The column width rows were last measured for, while they wrap.
   std::optional<double> wrapRoom_;
   PrinterFacts facts_;
+  // What the chosen printer was found to offer while a job ran, taken in when it ends.
+  struct Description {
+    QString printer;
+    QString paper;
+    PrinterFacts facts;
+  };
+  std::optional<Description> describedWhileBusy_;
   QString describedPrinter_;
   booklet::DuplexOffer describedDuplex_;
   long long sheet_ = 1;

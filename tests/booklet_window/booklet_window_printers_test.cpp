@@ -73,6 +73,29 @@ TEST_F(BookletWindowTest, ASchedulerThatTakesItsTimeLeavesTheWindowFreeAndSaysIt
   EXPECT_EQ(targets.jobs[0].record->printed(), QStringList({"KillDoc"}));
 }
 
+// A PDF saved while the window still asks: the printer's answer, whether it comes while the
+// PDF is made or after, is taken in when the save ends, and leaves what the save said.
+TEST_F(BookletWindowTest, AnswersThatComeDuringASaveAreTakenInAndLeaveItsReport) {
+  const QString book = loadBook(testsupport::numberedLines(520), "Held.txt");
+  const QString saved = QFileInfo(book).dir().filePath("Held.pdf");
+  QSemaphore answer;
+  targets.onAsk = [&] { answer.tryAcquire(1, 60000); };
+  menuEntry("mnuPrintBooklet")->trigger();
+  BookletWindow& shown = *existingBooklet();
+  ASSERT_TRUE(shown.isAskingScheduler());
+  bookletDialogs.saveAnswer = saved;
+  QTest::mouseClick(testsupport::child<QPushButton>(&shown, "cmdSavePdf"), Qt::LeftButton);
+  answer.release(100);
+  testsupport::settle(&shown);
+  targets.onAsk = nullptr;
+  while (answer.tryAcquire()) {
+  }
+  EXPECT_EQ(testsupport::child<QLabel>(&shown, "lblStatus")->text(),
+            "10 sheet sides were saved in \"" + saved + "\".");
+  EXPECT_EQ(testsupport::child<QComboBox>(&shown, "cboPrinter")->currentText(), "Simplex");
+  EXPECT_TRUE(testsupport::child<QPushButton>(&shown, "cmdPrint")->isEnabled());
+}
+
 TEST_F(BookletWindowTest, APrinterIsAskedAgainEachTimeTheWindowOpensAndMayHaveGainedAnEdge) {
   auto* twoSided = control<QComboBox>("cboTwoSided");
   EXPECT_EQ(twoSided->currentIndex(), 1);  // Simplex: Manual
