@@ -52,6 +52,19 @@ def wait_for_frame(program, name):
     return frame
 
 
+def walked_again_if_changed(walk):
+    """What walk() gives, walked again when an object goes away under it, as a screen reader
+    reads a window again when it changes; the last try's error if it never holds still."""
+    deadline = time.monotonic() + START_WAIT
+    while True:
+        try:
+            return walk()
+        except GLib.GError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
+
+
 def read(frame):
     """Every object of the frame by (role, name), and the problems of unnamed controls."""
     problems = []
@@ -109,6 +122,21 @@ def labelled_by(accessible):
             for i in range(relation.getNTargets())]
 
 
+def print_button_on(frame):
+    return any(accessible.getRoleName() == "push button" and accessible.name == "Print"
+               and accessible.getState().contains(pyatspi.STATE_SENSITIVE)
+               for accessible, _ in tree(frame))
+
+
+def wait_for_printer(frame):
+    """Waits until the window has the scheduler's answers: until then it fills its printer
+    list and its printer's paper in, and Print stays off."""
+    deadline = time.monotonic() + START_WAIT
+    while (not walked_again_if_changed(lambda: print_button_on(frame))
+           and time.monotonic() < deadline):
+        time.sleep(0.2)
+
+
 def check_booklet_window(frame):
     found, problems = read(frame)
     # A combo box is named by its current choice; a reader says the caption it is labelled by.
@@ -142,12 +170,12 @@ def status_line_is_announced(frame):
 
     pyatspi.Registry.registerEventListener(name_changed, "object:property-change:accessible-name")
     try:
-        for accessible, _ in tree(frame):
-            if accessible.getRoleName() == "push button" and accessible.name == "Print":
-                accessible.queryAction().doAction(0)
-                break
-        else:
+        button = walked_again_if_changed(lambda: next(
+            (accessible for accessible, _ in tree(frame)
+             if accessible.getRoleName() == "push button" and accessible.name == "Print"), None))
+        if button is None:
             return ["no Print button to press"]
+        button.queryAction().doAction(0)
         said = '2 sheet sides were sent to "Booklet".'
         deadline = time.monotonic() + START_WAIT
         while said not in heard and time.monotonic() < deadline:
@@ -187,14 +215,16 @@ def main():
             if main_window is None:
                 problems.append(not_shown(program, "Foliora"))
             else:
-                problems += check_main_window(main_window)
+                problems += walked_again_if_changed(lambda: check_main_window(main_window))
                 booklet_window = None
-                if open_booklet_window(main_window):
+                if walked_again_if_changed(lambda: open_booklet_window(main_window)):
                     booklet_window = wait_for_frame(program, "Print Booklet")
                 if booklet_window is None:
                     problems.append(not_shown(program, "Print Booklet"))
                 else:
-                    problems += check_booklet_window(booklet_window)
+                    wait_for_printer(booklet_window)
+                    problems += walked_again_if_changed(
+                        lambda: check_booklet_window(booklet_window))
                     problems += status_line_is_announced(booklet_window)
         finally:
             program.terminate()
