@@ -372,6 +372,51 @@ void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
   found.advance = advance;
 }
 
+void FontCatalog::noteUniform(PlainTable& table, int typeface, char16_t c,
+                              const PlainGlyph& glyph) {
+  if (c < 0x20 || c >= 0x7F || glyph.font != typeface || glyph.missing ||
+      glyph.codeTextSize != 1 || glyph.codeText[0] != char(c)) {
+    return;
+  }
+  if (table.uniformAdvance == 0) table.uniformAdvance = glyph.advance;
+  table.uniform[c] = glyph.advance == table.uniformAdvance;
+}
+
+// Lays out a line as layOutPlainText does when every character is one of the table's
+// uniform ones and the line surely stays short of the edge; returns false, with nothing laid
+// out, for any other line.
+template <typename Char>
+bool FontCatalog::layOutUniform(const PlainTable& table, int typeface,
+                                std::basic_string_view<Char> text, double size, double maxWidth,
+                                PlainLine& out) {
+  using Unit = std::make_unsigned_t<Char>;
+  if (table.uniformAdvance <= 0 || text.empty()) return false;
+  for (const Char c : text) {
+    const auto unit = static_cast<Unit>(c);
+    if (unit >= 0x80 || !table.uniform[unit]) return false;
+  }
+  // The widths compared are those layOutPlainText compares at the line's last glyph, before
+  // and after its advance: short of these, it neither cuts nor stops.
+  const double scale = size / fonts_[std::size_t(typeface)]->unitsPerEm();
+  const auto count = std::int64_t(text.size());
+  const std::int64_t units = count * table.uniformAdvance;
+  if (units - table.uniformAdvance >= unitsSurelyShort(maxWidth - kSlack, scale) ||
+      units >= unitsSurelyShort(maxWidth + kSlack, scale)) {
+    return false;
+  }
+  if (out.codes.size() < text.size() + PdfFont::kMostCodeBytes) {
+    out.codes.resize(std::max(2 * out.codes.size(), text.size() + PdfFont::kMostCodeBytes));
+  }
+  std::copy(text.begin(), text.end(), out.codes.begin());
+  out.runs.clear();
+  out.runs.push_back({typeface, text.size()});
+  out.shown = text.size();
+  out.width = double(units) * scale;
+  out.cut = false;
+  out.missing = 0;
+  return true;
+}
+
 // Within a run of one font the advances are summed in whole font units, so that most glyphs
 // are known to stay short of the edge by comparing integers; the width is the runs' widths
 // added up. The glyphs' codes
@@ -381,6 +426,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
                                   double maxWidth, PlainLine& out) {
   using Unit = std::make_unsigned_t<Char>;
   PlainTable& table = plainTableOf(typeface);
+  if (layOutUniform(table, typeface, text, size, maxWidth, out)) return true;
   double before = 0;  // the width of the runs before this one
   int font = kNoFont;
   double scale = 0;
@@ -471,6 +517,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
       glyph.codeTextSize =
           std::uint8_t(PdfFont::writeCode(face.codeOf(glyph.glyph), glyph.codeText.data()));
       glyph.settledFont = glyph.font;
+      noteUniform(table, typeface, c, glyph);
       recorded = true;
     }
     if (recorded) return layOutPlainText(typeface, text, size, maxWidth, out);

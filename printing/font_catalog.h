@@ -152,6 +152,11 @@ class FontCatalog {
     PlainTable();
     std::array<PlainBlock*, 256> blocks;
     std::vector<std::unique_ptr<PlainBlock>> owned;
+    // The printable ASCII characters recorded as the typeface's own glyphs, written as
+    // themselves, at one advance: the first such glyph's. A line of nothing else, as most
+    // lines of a book in a fixed-pitch typeface are, needs one look at each character.
+    std::array<bool, 128> uniform{};
+    std::int32_t uniformAdvance = 0;
   };
   static PlainBlock* unknownPlainBlock();
   static const PlainGlyph& plainGlyphOf(const PlainTable& table, char16_t c) {
@@ -161,6 +166,10 @@ class FontCatalog {
   // The glyph of a character in a block of its own, made if it is not there.
   static PlainGlyph& ownPlainGlyph(PlainTable& table, char16_t c);
   void findPlainGlyph(int typeface, char16_t c, PlainGlyph& found);
+  static void noteUniform(PlainTable& table, int typeface, char16_t c, const PlainGlyph& glyph);
+  template <typename Char>
+  bool layOutUniform(const PlainTable& table, int typeface, std::basic_string_view<Char> text,
+                     double size, double maxWidth, PlainLine& out);
   template <typename Char>
   bool layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                        double maxWidth, PlainLine& out);

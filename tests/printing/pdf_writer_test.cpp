@@ -83,7 +83,8 @@ TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
 }
 
 // A glyph shows when it starts before the clip; one that ends past the clip makes the line
-// cut. Bytes of printable ASCII and the same text given as a string print the same page.
+// cut. Bytes of printable ASCII and the same text given as a string print the same page, and
+// a line printed again, once its glyphs are known, prints as the first time.
 TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
   // Courier New's glyphs (and its metric twin's) are 1229/2048 of the size wide.
   const double tenGlyphs = 10 * 8.25 * 1229 / 2048 * 20;  // twips
@@ -94,6 +95,7 @@ TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
     bool cut;
   };
   const Case cases[] = {
+      {tenGlyphs, 9, 9, false},
       {tenGlyphs, 10, 10, false},  // ten glyphs end on the clip exactly
       {tenGlyphs, 11, 10, true},
       {tenGlyphs - 0.01, 10, 10, true},
@@ -111,14 +113,23 @@ TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
       pdf->FontName("Courier New");
       pdf->FontSize(8.25);
       pdf->ClipRight(c.clipTwips);
-      ASSERT_TRUE(ascii ? pdf->PrintAscii(line) : pdf->Print(QString::fromStdString(line)));
+      for (const int y : {0, 2000}) {
+        pdf->CurrentY(y);
+        ASSERT_TRUE(ascii ? pdf->PrintAscii(line) : pdf->Print(QString::fromStdString(line)));
+      }
       ASSERT_TRUE(pdf->EndDoc());
-      EXPECT_EQ(pdf->cutLines(), c.cut ? 1 : 0);
+      EXPECT_EQ(pdf->cutLines(), c.cut ? 2 : 0);
       pages[ascii] = received.bytes;
     }
     EXPECT_EQ(pages[0], pages[1]);
     const QString text = testsupport::runProcess("pdftotext", {saved(), "-"}).out;
-    EXPECT_EQ(text.trimmed(), QString(c.shown, QLatin1Char('x')));
+    QStringList rows;
+    for (const QString& row : text.split(QLatin1Char('\n'))) {
+      if (!row.trimmed().isEmpty()) rows << row.trimmed();
+    }
+    const QString shown(c.shown, QLatin1Char('x'));
+    const QStringList expected = c.shown > 0 ? QStringList{shown, shown} : QStringList{};
+    EXPECT_EQ(rows, expected);
   }
 }
 
