@@ -132,7 +132,7 @@ BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialog
   // The printers are asked for once the window shows.
   facts_.error = kAsking;
   cboPrinter->addItem(kAsking, QString());
-  lblStatus->setText(kAsking);
+  showAsking();
   showSheet(1);
   toolkit::keepWindowKeysFirst(this);
 }
@@ -399,6 +399,11 @@ void BookletWindow::buildControls() {
 
 void BookletWindow::fillPrinters() {
   questions_->askForPrinters();
+  showAsking();
+}
+
+// Nothing is printed while the scheduler has yet to say what the printer can do.
+void BookletWindow::showAsking() {
   lblStatus->setText(kAsking);
   cmdPrint->setEnabled(false);
   cmdTestSheet->setEnabled(false);
@@ -435,9 +440,7 @@ void BookletWindow::printerChosen() {
   }
   // The printer is asked again each time it is chosen: it may have gained what it lacked.
   questions_->askAbout(printer, chosenPaper());
-  lblStatus->setText(kAsking);
-  cmdPrint->setEnabled(false);
-  cmdTestSheet->setEnabled(false);
+  showAsking();
 }
 
 void BookletWindow::printerDescribed(const QString& printer, const QString& paper,

@@ -127,6 +127,7 @@ class BookletWindow : public QWidget {
 
   void buildControls();
   void fillPrinters();
+  void showAsking();
   void printersAnswered(const printing::PrinterList& list);
   void printerChosen();
   void printerDescribed(const QString& printer, const QString& paper, const PrinterFacts& facts);
