@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "printing/bidi_line.h"
+
 namespace printing {
 namespace {
 
@@ -367,6 +369,7 @@ void FontCatalog::findPlainGlyph(int typeface, char16_t c, PlainGlyph& found) {
   if (std::int64_t(advance) * 5 < std::int64_t(face.unitsPerEm())) return;
   found.kind = PlainGlyph::Kind::Plain;
   found.missing = missing;
+  found.turnsRightToLeft = needsBidi(std::u16string_view(&c, 1));
   found.font = font;
   found.glyph = glyph;
   found.advance = advance;
@@ -417,32 +420,102 @@ bool FontCatalog::layOutUniform(const PlainTable& table, int typeface,
   return true;
 }
 
-// Within a run of one font the advances are summed in whole font units, so that most glyphs
-// are known to stay short of the edge by comparing integers; the width is the runs' widths
-// added up. The glyphs' codes
-// are written as they are met.
+namespace {
+
+// Sets the glyphs of plain characters one after another into a PlainLine. Within a run of one
+// font the advances are summed in whole font units, so that most glyphs are known to stay
+// short of the edge by comparing integers; the width is the runs' widths added up. The
+// glyphs' codes are written as they are met.
+class PlainLineWriter {
+ public:
+  using PlainLine = FontCatalog::PlainLine;
+  using PlainGlyph = FontCatalog::PlainGlyph;
+
+  PlainLineWriter(PlainLine& out, double size, double maxWidth)
+      : out_(out), size_(size), maxWidth_(maxWidth) {
+    out_.runs.clear();
+    codes_ = out_.codes.data();
+    codesLimit_ = codes_ + out_.codes.size();
+  }
+
+  int font() const { return font_; }
+
+  // Begins a run of another font.
+  void startRun(int font, unsigned unitsPerEm) {
+    if (font_ != kNoFont) out_.runs.push_back({font_, written()});
+    before_ += double(units_) * scale_;
+    font_ = font;
+    scale_ = size_ / unitsPerEm;
+    units_ = 0;
+    // No glyph starts at the edge or beyond it, and one that ends past it is cut there;
+    // below these widths in units neither can happen.
+    const double room = maxWidth_ - before_;
+    startEdge_ = room - kSlack;
+    endEdge_ = room + kSlack;
+    startsShort_ = unitsSurelyShort(startEdge_, scale_);
+    endsShort_ = unitsSurelyShort(endEdge_, scale_);
+  }
+
+  // Whether a glyph set next would start at the edge or beyond it.
+  bool atEdge() const { return units_ >= startsShort_ && double(units_) * scale_ >= startEdge_; }
+
+  // Sets a glyph of the run's font; returns whether it ends past the edge.
+  bool add(const PlainGlyph& glyph) {
+    if (codesLimit_ - codes_ < std::ptrdiff_t(PdfFont::kMostCodeBytes)) {
+      const std::size_t done = written();
+      out_.codes.resize(std::max<std::size_t>(256, 2 * out_.codes.size()));
+      codes_ = out_.codes.data() + done;
+      codesLimit_ = out_.codes.data() + out_.codes.size();
+    }
+    std::memcpy(codes_, glyph.codeText.data(), PdfFont::kMostCodeBytes);
+    codes_ += glyph.codeTextSize;
+    missing_ += glyph.missing;
+    units_ += glyph.advance;
+    return units_ >= endsShort_ && double(units_) * scale_ > endEdge_;
+  }
+
+  // Ends the line, of which `shown` characters show.
+  void finish(std::size_t shown, bool cut) {
+    // A line cut where a new font would begin ends with the run before it.
+    if (written() > (out_.runs.empty() ? 0 : out_.runs.back().codesEnd)) {
+      out_.runs.push_back({font_, written()});
+    }
+    out_.shown = shown;
+    out_.width = before_ + double(units_) * scale_;
+    out_.cut = cut;
+    out_.missing = missing_;
+  }
+
+ private:
+  std::size_t written() const { return std::size_t(codes_ - out_.codes.data()); }
+
+  PlainLine& out_;
+  const double size_;
+  const double maxWidth_;
+  double before_ = 0;  // the width of the runs before this one
+  int font_ = kNoFont;
+  double scale_ = 0;
+  std::int64_t units_ = 0;
+  double startEdge_ = 0;
+  double endEdge_ = 0;
+  std::int64_t startsShort_ = 0;
+  std::int64_t endsShort_ = 0;
+  int missing_ = 0;
+  char* codes_;
+  char* codesLimit_;
+};
+
+}  // namespace
+
 template <typename Char>
 bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> text, double size,
                                   double maxWidth, PlainLine& out) {
   using Unit = std::make_unsigned_t<Char>;
   PlainTable& table = plainTableOf(typeface);
   if (layOutUniform(table, typeface, text, size, maxWidth, out)) return true;
-  double before = 0;  // the width of the runs before this one
-  int font = kNoFont;
-  double scale = 0;
-  std::int64_t units = 0;
-  // No glyph starts at the edge or beyond it, and one that ends past it is cut there; below
-  // these widths in units neither can happen.
-  double startEdge = 0;
-  double endEdge = 0;
-  std::int64_t startsShort = 0;
-  std::int64_t endsShort = 0;
+  PlainLineWriter line(out, size, maxWidth);
   bool cut = false;
   bool unsettled = false;  // a glyph is not yet recorded, so its code is not yet known
-  int missing = 0;
-  out.runs.clear();
-  char* codes = out.codes.data();
-  char* codesLimit = codes + out.codes.size();
   std::size_t at = 0;
   for (; at < text.size(); ++at) {
     const char16_t c = static_cast<Unit>(text[at]);
@@ -451,7 +524,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
       if (c >= 0x80) return false;
     }
     const PlainGlyph* glyph = &plainGlyphOf(table, c);
-    if (glyph->settledFont != font) {
+    if (glyph->settledFont != line.font()) {
       if (glyph->kind == PlainGlyph::Kind::Unknown) {
         PlainGlyph& own = ownPlainGlyph(table, c);
         findPlainGlyph(typeface, c, own);
@@ -459,34 +532,15 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
       }
       if (glyph->kind != PlainGlyph::Kind::Plain) return false;
       unsettled |= glyph->settledFont == PlainGlyph::kUnsettled;
-      if (glyph->font != font) {
-        if (font != kNoFont) out.runs.push_back({font, std::size_t(codes - out.codes.data())});
-        before += double(units) * scale;
-        font = glyph->font;
-        scale = size / fonts_[std::size_t(font)]->unitsPerEm();
-        units = 0;
-        const double room = maxWidth - before;
-        startEdge = room - kSlack;
-        endEdge = room + kSlack;
-        startsShort = unitsSurelyShort(startEdge, scale);
-        endsShort = unitsSurelyShort(endEdge, scale);
+      if (glyph->font != line.font()) {
+        line.startRun(glyph->font, fonts_[std::size_t(glyph->font)]->unitsPerEm());
       }
     }
-    if (units >= startsShort && double(units) * scale >= startEdge) {
+    if (line.atEdge()) {
       cut = true;
       break;
     }
-    if (codesLimit - codes < std::ptrdiff_t(PdfFont::kMostCodeBytes)) {
-      const std::size_t written = std::size_t(codes - out.codes.data());
-      out.codes.resize(std::max<std::size_t>(256, 2 * out.codes.size()));
-      codes = out.codes.data() + written;
-      codesLimit = out.codes.data() + out.codes.size();
-    }
-    std::memcpy(codes, glyph->codeText.data(), PdfFont::kMostCodeBytes);
-    codes += glyph->codeTextSize;
-    missing += glyph->missing;
-    units += glyph->advance;
-    if (units >= endsShort && double(units) * scale > endEdge) {
+    if (line.add(*glyph)) {
       cut = true;
       ++at;
       break;
@@ -522,15 +576,7 @@ bool FontCatalog::layOutPlainText(int typeface, std::basic_string_view<Char> tex
     }
     if (recorded) return layOutPlainText(typeface, text, size, maxWidth, out);
   }
-  // A line cut where a new font would begin ends with the run before it.
-  const std::size_t codesEnd = std::size_t(codes - out.codes.data());
-  if (codesEnd > (out.runs.empty() ? 0 : out.runs.back().codesEnd)) {
-    out.runs.push_back({font, codesEnd});
-  }
-  out.shown = at;
-  out.width = before + double(units) * scale;
-  out.cut = cut;
-  out.missing = missing;
+  line.finish(at, cut);
   return true;
 }
 
@@ -542,6 +588,51 @@ bool FontCatalog::layOutPlain(int typeface, std::u16string_view text, double siz
 bool FontCatalog::layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
                               PlainLine& out) {
   return layOutPlainText(typeface, text, size, maxWidth, out);
+}
+
+bool FontCatalog::layOutPlainUtf8(int typeface, std::string_view bytes, double size,
+                                  double maxWidth, PlainLine& out) {
+  // The bytes are decoded and checked as textfile::decodePlainUtf8 decodes and checks them,
+  // and laid out as layOutPlainText lays out what it makes of them, up to where that would
+  // record a glyph, cut the line or leave it for the general way: there this gives up.
+  if (bytes.starts_with("\xef\xbb\xbf")) return false;
+  const PlainTable& table = plainTableOf(typeface);
+  PlainLineWriter line(out, size, maxWidth);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  const auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
+  std::size_t shown = 0;
+  while (in < end) {
+    const unsigned char lead = *in;
+    char16_t c;
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7f) return false;
+      c = lead;
+      ++in;
+    } else if (lead < 0xe0) {
+      if (lead < 0xc2 || end - in < 2 || !continuation(in[1])) return false;
+      c = char16_t((lead & 0x1f) << 6 | (in[1] & 0x3f));
+      if (c < 0xa0) return false;
+      in += 2;
+    } else if (lead < 0xf0) {
+      if (end - in < 3 || !continuation(in[1]) || !continuation(in[2])) return false;
+      c = char16_t((lead & 0x0f) << 12 | (in[1] & 0x3f) << 6 | (in[2] & 0x3f));
+      if (c < 0x800 || (c >= 0xd800 && c < 0xe000)) return false;
+      in += 3;
+    } else {
+      return false;
+    }
+    const PlainGlyph& glyph = plainGlyphOf(table, c);
+    if (glyph.settledFont != line.font()) {
+      // Not yet looked up, no plain character, or not yet recorded: left to layOutPlain.
+      if (glyph.settledFont < 0) return false;
+      line.startRun(glyph.settledFont, fonts_[std::size_t(glyph.settledFont)]->unitsPerEm());
+    }
+    if (glyph.turnsRightToLeft || line.atEdge() || line.add(glyph)) return false;
+    ++shown;
+  }
+  line.finish(shown, false);
+  return true;
 }
 
 // Lays out a line of plain characters glyph by glyph from the table, as the general way

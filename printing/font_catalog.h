@@ -102,6 +102,7 @@ class FontCatalog {
     enum class Kind : std::uint8_t { Unknown, Plain, Other };
     Kind kind = Kind::Unknown;
     bool missing = false;  // in no font
+    bool turnsRightToLeft = false;  // see needsBidi
     // Its code as a PDF string holds it, once recorded (see PdfFont::writeCode).
     std::uint8_t codeTextSize = 0;
     std::array<char, PdfFont::kMostCodeBytes> codeText{};
@@ -122,6 +123,13 @@ class FontCatalog {
   // The same for a line of printable ASCII bytes; a byte above 0x7F makes it no plain line.
   bool layOutPlain(int typeface, std::string_view text, double size, double maxWidth,
                    PlainLine& out);
+  // Lays out bytes of UTF-8 as layOutPlain lays out the UTF-16 units that
+  // textfile::decodePlainUtf8 makes of them, when they decode that way, hold no character
+  // that could set any of them right to left (see needsBidi), and show whole in glyphs already
+  // recorded as used; returns false, with nothing recorded, for any other bytes. Most rows of
+  // a book that are not ASCII are laid out without being decoded first.
+  bool layOutPlainUtf8(int typeface, std::string_view bytes, double size, double maxWidth,
+                       PlainLine& out);
 
   PdfFont& font(int index) { return *fonts_[std::size_t(index)]; }
 

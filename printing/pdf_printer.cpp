@@ -281,22 +281,45 @@ bool PdfPrinter::PrintAscii(std::string_view text) {
       text, [&] { return QString::fromLatin1(text.data(), qsizetype(text.size())); }, false);
 }
 
-template <typename Char, typename Decode>
-bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& decoded,
-                           bool mayNeedBidi) {
-  if (!beginDocument()) return false;
+bool PdfPrinter::PrintPlainUtf8(std::string_view bytes) {
+  const auto spot = lineSpot();
+  if (!spot || !fonts_.layOutPlainUtf8(spot->font, bytes, size_, spot->clipX - spot->x, plain_)) {
+    return false;
+  }
+  missing_ += plain_.missing;
+  writePlainLine(spot->x, spot->baseline, spot->clipX);
+  nextLine(*spot);
+  return true;
+}
+
+std::optional<PdfPrinter::LineSpot> PdfPrinter::lineSpot() {
+  if (!beginDocument()) return std::nullopt;
   const int font = typeface(name_, bold_);
-  if (font < 0) return false;
+  if (font < 0) return std::nullopt;
   const PdfFont& face = fonts_.font(font);
-  const double x = drawArea_.left + currentX_ / kTwipsPerPoint;
   const double top = drawArea_.top + currentY_ / kTwipsPerPoint;
   const double scale = size_ / face.unitsPerEm();
-  const double baseline = drawArea_.height - top - face.ascent() * scale;
   // Nothing shows past the clip, nor past the paper's edge.
   const double clipX = clipRight_ >= 0
                            ? std::min(drawArea_.left + clipRight_ / kTwipsPerPoint,
                                       drawArea_.width)
                            : drawArea_.width;
+  return LineSpot{font, drawArea_.left + currentX_ / kTwipsPerPoint,
+                  drawArea_.height - top - face.ascent() * scale, clipX,
+                  (face.ascent() + face.descent()) * scale * kTwipsPerPoint};
+}
+
+void PdfPrinter::nextLine(const LineSpot& spot) {
+  currentX_ = 0;
+  currentY_ += spot.height;
+}
+
+template <typename Char, typename Decode>
+bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& decoded,
+                           bool mayNeedBidi) {
+  const auto spot = lineSpot();
+  if (!spot) return false;
+  const auto [font, x, baseline, clipX, height] = *spot;
   bool cut = false;
   if (mayNeedBidi && needsBidiRow(text)) {
     const QString printed = decoded();
@@ -317,9 +340,7 @@ bool PdfPrinter::printLine(std::basic_string_view<Char> text, const Decode& deco
     writeLine(x, baseline, clipX);
   }
   if (cut && clipRight_ >= 0) ++cutLines_;
-
-  currentX_ = 0;
-  currentY_ += (face.ascent() + face.descent()) * scale * kTwipsPerPoint;
+  nextLine(*spot);
   return true;
 }
 

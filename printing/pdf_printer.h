@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@ class PdfPrinter : public Printer {
   bool Print(const QString& text) override;
   bool PrintAscii(std::string_view text) override;
   bool PrintLeftToRight(const QString& text) override;
+  bool PrintPlainUtf8(std::string_view bytes) override;
   void NearEnd() override { document_.subsetFontsAhead(); }
   bool NewPage() override;
   bool EndDoc() override;
@@ -84,6 +86,17 @@ class PdfPrinter : public Printer {
   int typeface(const QString& name, bool bold);
   bool beginDocument();
   void writeLine(double x, double baseline, double clipX);
+  // Where a line printed now goes: its typeface, its start, its baseline and its clip, in
+  // points, and how far the line after it lies below.
+  struct LineSpot {
+    int font;
+    double x;
+    double baseline;
+    double clipX;
+    double height;  // twips
+  };
+  std::optional<LineSpot> lineSpot();
+  void nextLine(const LineSpot& spot);
   template <typename Char, typename Decode>
   bool printLine(std::basic_string_view<Char> text, const Decode& decoded, bool mayNeedBidi);
   void writePlainLine(double x, double baseline, double clipX);

@@ -35,6 +35,11 @@ class Printer {
   // as Print prints it; a printer may take it without looking for one.
   virtual bool PrintLeftToRight(const QString& text) { return Print(text); }
 
+  // Prints bytes of UTF-8 as Print prints their text, when the printer can take them as they
+  // are; returns false, having printed nothing, when it cannot, and the caller prints them
+  // another way (unless the printer failed: see errorString).
+  virtual bool PrintPlainUtf8(std::string_view /*bytes*/) { return false; }
+
   // Says that the document is near its end, so that a printer may start on what it makes
   // at the end, such as its fonts, while the last pages are printed.
   virtual void NearEnd() {}

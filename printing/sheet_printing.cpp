@@ -109,27 +109,39 @@ void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX
 namespace {
 
 // Prints row `row` of both columns of a sheet side, each cut at its edge.
+// Prints a row of UTF-8 that the printer did not take as it is, decoded, or as printedText
+// reads it where it does not decode as plain characters.
+void printDecoded(Printer& printer, const booklet::Entry& entry) {
+  std::u16string units;
+  if (!textfile::decodePlainUtf8(entry.text(), units)) {
+    printer.Print(printedText(entry));
+    return;
+  }
+  const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
+                                            qsizetype(units.size()));
+  if (needsBidi(units)) {
+    printer.Print(text);
+  } else {
+    printer.PrintLeftToRight(text);
+  }
+}
+
 bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
               const PrintFont& font, const SheetGeometry& geometry, int row) {
   using Form = ReadRows::Form;
   for (const bool left : {true, false}) {
-    const ReadRows::Row& read = rows.columns[left ? 0 : 1][std::size_t(row)];
-    if (read.form == Form::Blank) continue;
+    const Form form = rows.columns[left ? 0 : 1][std::size_t(row)];
+    if (form == Form::Blank) continue;
     const booklet::Entry& entry = *rowOf(left ? side.left : side.right, row);
     const Column column = columnOf(geometry, left);
     const double x = column.start / kFac;
     printer.ClipRight(column.edge);
-    if (read.form == Form::Ascii ||
-        (read.form == Form::Unread && textfile::isPrintableAscii(entry.text()))) {
+    if (form == Form::Ascii) {
       PrtAsciiText(printer, entry.text(), x, row, kVertOffset, kFac, font.name, font.size, true);
-    } else if (read.form == Form::Units || read.form == Form::LeftToRightUnits) {
-      const QString text = QString::fromRawData(
-          reinterpret_cast<const QChar*>(rows.units.data() + read.from), qsizetype(read.size));
+    } else if (form == Form::Utf8) {
       placeText(printer, x, row, kVertOffset, kFac, font.name, font.size, true);
-      if (read.form == Form::Units) {
-        printer.Print(text);
-      } else {
-        printer.PrintLeftToRight(text);
+      if (!printer.PrintPlainUtf8(entry.text()) && printer.errorString().isEmpty()) {
+        printDecoded(printer, entry);
       }
     } else {
       PrtText(printer, printedText(entry), x, row, kVertOffset, kFac, font.name, font.size, true);
@@ -142,7 +154,7 @@ bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
 // The sheet sides of a batch of pages and their rows, read together.
 struct SideBatch {
   std::vector<SheetSide> sides;
-  std::vector<ReadRows> rows;  // their buffers used again, batch after batch
+  std::vector<ReadRows> rows;
   bool read = false;
 };
 
@@ -214,35 +226,22 @@ int countCutLines(Printer& printer, const SheetSide& side, const PrintFont& font
 
 namespace {
 
-// Reads row `row` of a column (0 for the left one, 1 for the right) of a sheet side.
-void readRow(const SheetSide& side, int column, int row, ReadRows& rows) {
+// Sorts row `row` of a column (0 for the left one, 1 for the right) of a sheet side.
+ReadRows::Form formOf(const SheetSide& side, int column, int row) {
   using Form = ReadRows::Form;
-  ReadRows::Row& read = rows.columns[std::size_t(column)][std::size_t(row)];
   const booklet::Entry* entry = rowOf(column == 0 ? side.left : side.right, row);
-  if (!entry || entry->empty()) {
-    read.form = Form::Blank;
-  } else if (textfile::isPrintableAscii(entry->text())) {
-    read.form = Form::Ascii;
-  } else if (const std::size_t from = rows.units.size();
-             entry->part() != booklet::LinePart::StartOfNonUtf8 &&
-             textfile::appendPlainUtf8(entry->text(), rows.units)) {
-    read.from = from;
-    read.size = rows.units.size() - from;
-    // Looked at here, where the row was just decoded, rather than where it prints.
-    read.form = needsBidi(std::u16string_view(rows.units).substr(from))
-                    ? Form::Units
-                    : Form::LeftToRightUnits;
-  } else {
-    read.form = Form::Unread;
-  }
+  if (!entry || entry->empty()) return Form::Blank;
+  if (textfile::isPrintableAscii(entry->text())) return Form::Ascii;
+  return entry->part() == booklet::LinePart::StartOfNonUtf8 ? Form::Unread : Form::Utf8;
 }
 
 }  // namespace
 
 void readRows(const SheetSide& side, ReadRows& rows) {
-  rows.units.clear();
   for (int row = 0; row < kRows; ++row) {
-    for (const int column : {0, 1}) readRow(side, column, row, rows);
+    for (const int column : {0, 1}) {
+      rows.columns[std::size_t(column)][std::size_t(row)] = formOf(side, column, row);
+    }
   }
 }
 

@@ -30,28 +30,16 @@ using booklet::SheetSide;
 // Returns the sheet side the book's page lists hold now.
 SheetSide currentSheetSide(const booklet::Book& book);
 
-// The rows of a sheet side read as printing takes them: printable ASCII as the bytes
-// themselves, most other rows decoded into UTF-16, and the rest (a Windows-1252 byte, a
-// control character, a character beyond the basic plane) left unread, for printing to read
-// when it prints them. Reading a side apart from printing it
-// lets another thread do it (see printBooklet).
+// The rows of a sheet side as printing takes them: printable ASCII as the bytes themselves,
+// other UTF-8 for the printer to take as it is where it can, and the rest (a Windows-1252
+// byte at the start of a long line) left unread, for printing to read when it prints them.
+// Sorting a side's rows apart from printing it lets another thread do it (see printBooklet).
 struct ReadRows {
-  // Units and LeftToRightUnits rows are decoded; a LeftToRightUnits row has no character
-  // that could set any of it right to left, found out where it was read.
-  enum class Form : std::uint8_t { Blank, Ascii, Units, LeftToRightUnits, Unread };
-  struct Row {
-    Form form = Form::Blank;
-    // Where the row's characters lie in `units`, for Form::Units and LeftToRightUnits.
-    std::size_t from = 0;
-    std::size_t size = 0;
-  };
-  std::array<std::array<Row, booklet::kRowsPerPage>, 2> columns;  // the left one, the right
-  // The decoded rows' characters one after another, in the order the rows print, so that
-  // the printing thread reads them as one stream.
-  std::u16string units;
+  enum class Form : std::uint8_t { Blank, Ascii, Utf8, Unread };
+  std::array<std::array<Form, booklet::kRowsPerPage>, 2> columns{};  // the left one, the right
 };
 
-// Reads every row of a sheet side into `rows`, whose buffers it uses again.
+// Sorts every row of a sheet side into `rows`.
 void readRows(const SheetSide& side, ReadRows& rows);
 
 // Returns a row as it prints: decoded (the start of a long line as the whole line reads),

@@ -9,6 +9,7 @@
 #include "printing/byte_sink.h"
 #include "printing/pdf_document.h"
 #include "printing/pdf_printer.h"
+#include "textfile/entry_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -148,6 +149,59 @@ TEST_F(PdfWriter, ALineCutWhereAFallbackFontWouldBeginTakesNoneOfIt) {
   const QStringList fonts =
       testsupport::runProcess("pdffonts", {saved()}).out.split('\n', Qt::SkipEmptyParts).mid(2);
   EXPECT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
+}
+
+// Bytes of UTF-8 a printer takes as they are print as their text does; what it does not take
+// (a line it would cut, a character that could set it right to left, one it has not shown
+// yet, bytes that are no plain UTF-8) it leaves to the decoded text, printing nothing.
+TEST_F(PdfWriter, Utf8TakenAsItIsPrintsAsItsText) {
+  const double clip = 20.5 * 8.25 * 1229 / 2048 * 20;  // twips, as above
+  struct Case {
+    const char* bytes;
+    bool taken;  // once its glyphs were shown
+  };
+  const Case cases[] = {
+      {"naïve café", true},
+      {"日本 and ελλ", true},
+      {"ññññññññññññññññññññ", true},
+      {"ñññññññññññññññññññññ", false},   // the last glyph ends past the clip
+      {"ññññññññññññññññññññññ", false},  // and the one after starts past it
+      {"שלום", false},
+      {"a\u202eb", false},
+      {"tab\there", false},
+      {"C1 \xc2\x85", false},
+      {"bad \xff byte", false},
+      {"\xc1\xa1 is an a, overlong", false},
+      {"\xef\xbb\xbf" "byte order mark", false},
+      {"emoji \xf0\x9f\x98\x80", false},
+      {"e\xcc\x81 a mark", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string_view bytes(c.bytes);
+    std::string pages[2];
+    for (const bool asItIs : {false, true}) {
+      received = {};
+      auto pdf = printer();
+      pdf->FontName("Courier New");
+      pdf->FontSize(8.25);
+      pdf->ClipRight(clip);
+      for (const int y : {0, 2000}) {
+        pdf->CurrentY(y);
+        if (asItIs) {
+          const bool taken = pdf->PrintPlainUtf8(bytes);
+          if (y > 0) {
+            EXPECT_EQ(taken, c.taken);
+          }
+          if (taken) continue;
+        }
+        ASSERT_TRUE(pdf->Print(textfile::withControlPictures(textfile::decodeText(bytes))));
+      }
+      ASSERT_TRUE(pdf->EndDoc());
+      pages[asItIs] = received.bytes;
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+  }
 }
 
 // Fonts made ahead, near the end, on the helper thread give the document the fonts made at
