@@ -11,12 +11,14 @@ command -v enscript >/dev/null || { echo "enscript is missing: run scripts/insta
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run() {  # label, command...: appends the wall time in seconds to $work/label
+run() {  # label, command...: appends the wall time in microseconds to $work/label
+  # The shell's own clock: a `date` process to read it would add its start-up to both times,
+  # which on runs of a few milliseconds draws the ratio towards 1.
   local start end
-  start=$(date +%s%N)
+  start=${EPOCHREALTIME/[.,]/}
   "${@:2}" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 ))" >>"$work/$1"
+  end=${EPOCHREALTIME/[.,]/}
+  echo "$((end - start))" >>"$work/$1"
 }
 summary() {  # file: "median (fastest–slowest)" in ms
   sort -n "$1" | awk '{v[NR] = $1} END {
