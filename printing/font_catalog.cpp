@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "printing/bidi_line.h"
+#include "textfile/entry_text.h"
 
 namespace printing {
 namespace {
@@ -595,33 +596,15 @@ bool FontCatalog::layOutPlainUtf8(int typeface, std::string_view bytes, double s
   // The bytes are decoded and checked as textfile::decodePlainUtf8 decodes and checks them,
   // and laid out as layOutPlainText lays out what it makes of them, up to where that would
   // record a glyph, cut the line or leave it for the general way: there this gives up.
-  if (bytes.starts_with("\xef\xbb\xbf")) return false;
+  if (bytes.starts_with(textfile::kByteOrderMark)) return false;
   const PlainTable& table = plainTableOf(typeface);
   PlainLineWriter line(out, size, maxWidth);
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = in + bytes.size();
-  const auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
   std::size_t shown = 0;
   while (in < end) {
-    const unsigned char lead = *in;
     char16_t c;
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7f) return false;
-      c = lead;
-      ++in;
-    } else if (lead < 0xe0) {
-      if (lead < 0xc2 || end - in < 2 || !continuation(in[1])) return false;
-      c = char16_t((lead & 0x1f) << 6 | (in[1] & 0x3f));
-      if (c < 0xa0) return false;
-      in += 2;
-    } else if (lead < 0xf0) {
-      if (end - in < 3 || !continuation(in[1]) || !continuation(in[2])) return false;
-      c = char16_t((lead & 0x0f) << 12 | (in[1] & 0x3f) << 6 | (in[2] & 0x3f));
-      if (c < 0x800 || (c >= 0xd800 && c < 0xe000)) return false;
-      in += 3;
-    } else {
-      return false;
-    }
+    if (!textfile::nextPlainUtf8(in, end, c)) return false;
     const PlainGlyph& glyph = plainGlyphOf(table, c);
     if (glyph.settledFont != line.font()) {
       // Not yet looked up, no plain character, or not yet recorded: left to layOutPlain.

@@ -108,7 +108,6 @@ void PrtAsciiText(Printer& printer, std::string_view ThisAsciiText, double ThisX
 
 namespace {
 
-// Prints row `row` of both columns of a sheet side, each cut at its edge.
 // Prints a row of UTF-8 that the printer did not take as it is, decoded, or as printedText
 // reads it where it does not decode as plain characters.
 void printDecoded(Printer& printer, const booklet::Entry& entry) {
@@ -126,6 +125,7 @@ void printDecoded(Printer& printer, const booklet::Entry& entry) {
   }
 }
 
+// Prints row `row` of both columns of a sheet side, each cut at its edge.
 bool printRow(Printer& printer, const SheetSide& side, const ReadRows& rows,
               const PrintFont& font, const SheetGeometry& geometry, int row) {
   using Form = ReadRows::Form;

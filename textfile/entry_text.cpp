@@ -85,40 +85,16 @@ bool decodePlainUtf8(std::string_view bytes, std::u16string& units) {
 
 bool appendPlainUtf8(std::string_view bytes, std::u16string& units) {
   // Qt's decoding drops a byte order mark at the start, which the general way then never sees.
-  if (bytes.starts_with("\xef\xbb\xbf")) return false;
+  if (bytes.starts_with(kByteOrderMark)) return false;
   const std::size_t before = units.size();
   units.resize(before + bytes.size());  // never more units than bytes
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = in + bytes.size();
   char16_t* out = units.data() + before;
-  const auto fail = [&] {
-    units.resize(before);
-    return false;
-  };
-  const auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
   while (in < end) {
-    const unsigned char lead = *in;
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7f) return fail();
-      *out++ = lead;
-      ++in;
-    } else if (lead < 0xe0) {
-      // Two bytes: C0 and C1 would be overlong, and U+0080 to U+009F are controls.
-      if (lead < 0xc2 || end - in < 2 || !continuation(in[1])) return fail();
-      const char16_t c = char16_t((lead & 0x1f) << 6 | (in[1] & 0x3f));
-      if (c < 0xa0) return fail();
-      *out++ = c;
-      in += 2;
-    } else if (lead < 0xf0) {
-      // Three bytes: neither overlong nor a surrogate.
-      if (end - in < 3 || !continuation(in[1]) || !continuation(in[2])) return fail();
-      const char16_t c = char16_t((lead & 0x0f) << 12 | (in[1] & 0x3f) << 6 | (in[2] & 0x3f));
-      if (c < 0x800 || (c >= 0xd800 && c < 0xe000)) return fail();
-      *out++ = c;
-      in += 3;
-    } else {
-      // Four bytes, a character beyond the basic plane: printing lays those out apart.
-      return fail();
+    if (!nextPlainUtf8(in, end, *out++)) {
+      units.resize(before);
+      return false;
     }
   }
   units.resize(std::size_t(out - units.data()));

@@ -33,6 +33,38 @@ QString decodeText(std::string_view bytes);
 // Decodes bytes in the given encoding.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
 
+// The byte order mark of UTF-8.
+inline constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+// Decodes the character of UTF-8 at `in`, before `end`, into `c` and moves `in` past it, when
+// it is a plain character: of the basic plane, no control character (tabs included), and
+// encoded the one valid way. Returns false, with `in` where it was, for anything else.
+inline bool nextPlainUtf8(const unsigned char*& in, const unsigned char* end, char16_t& c) {
+  const auto continuation = [](unsigned char b) { return (b & 0xc0) == 0x80; };
+  const unsigned char lead = *in;
+  if (lead < 0x80) {
+    if (lead < 0x20 || lead == 0x7f) return false;
+    c = lead;
+    ++in;
+  } else if (lead < 0xe0) {
+    // Two bytes: C0 and C1 would be overlong, and U+0080 to U+009F are controls.
+    if (lead < 0xc2 || end - in < 2 || !continuation(in[1])) return false;
+    c = char16_t((lead & 0x1f) << 6 | (in[1] & 0x3f));
+    if (c < 0xa0) return false;
+    in += 2;
+  } else if (lead < 0xf0) {
+    // Three bytes: neither overlong nor a surrogate.
+    if (end - in < 3 || !continuation(in[1]) || !continuation(in[2])) return false;
+    c = char16_t((lead & 0x0f) << 12 | (in[1] & 0x3f) << 6 | (in[2] & 0x3f));
+    if (c < 0x800 || (c >= 0xd800 && c < 0xe000)) return false;
+    in += 3;
+  } else {
+    // Four bytes, a character beyond the basic plane: printing lays those out apart.
+    return false;
+  }
+  return true;
+}
+
 // Decodes bytes that are valid UTF-8 of the basic plane holding no control character (tabs
 // included) and not starting with a byte order mark into UTF-16 units in `units`, just as
 // withControlPictures(decodeText(bytes)) reads them, without a QString; returns false, with
