@@ -27,11 +27,23 @@ summary() {  # file: "median (fastest–slowest)" in ms
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 build/bench/make_book 30 plain >"$work/book.txt"
-for _ in $(seq "$rounds"); do
+# foliora-print keeps fontconfig's choice of font in the user's cache folder: the rounds use
+# one of their own, filled by a run before them, as every run after a machine's first is.
+# The third row is a first run, which asks fontconfig, in a new cache folder each round.
+export XDG_CACHE_HOME="$work/cache"
+build/cli/foliora-print "$work/book.txt" --pdf "$work/out.pdf"
+for round in $(seq "$rounds"); do
   run pdf build/cli/foliora-print "$work/book.txt" --pdf "$work/out.pdf"
   run ps enscript -q -p "$work/out.ps" "$work/book.txt"
+  XDG_CACHE_HOME="$work/first-$round" run first build/cli/foliora-print "$work/book.txt" \
+    --pdf "$work/out.pdf"
 done
+lines=$(wc -l <"$work/book.txt")
+row() {  # label, times of foliora-print
+  printf '| %s | %s | %s | %.2f× |\n' "$1" "$(summary "$2")" "$(summary "$work/ps")" \
+    "$(echo "scale=4; $(median "$2") / $(median "$work/ps")" | bc)"
+}
 echo "| one-page book | foliora-print --pdf | enscript -q -p FILE | ratio |"
 echo "|---|---|---|---|"
-printf '| %s lines | %s | %s | %.2f× |\n' "$(wc -l <"$work/book.txt")" "$(summary "$work/pdf")" \
-  "$(summary "$work/ps")" "$(echo "scale=4; $(median "$work/pdf") / $(median "$work/ps")" | bc)"
+row "$lines lines" "$work/pdf"
+row "$lines lines, first run (fontconfig asked)" "$work/first"

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "booklet/book.h"
@@ -21,6 +22,15 @@
 
 namespace cli {
 namespace {
+
+// The book's size before it is read, when it is a file that tells it.
+std::optional<std::uintmax_t> sizeBeforeReading(const std::string& bookPath) {
+  if (bookPath == kStandardStream) return std::nullopt;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(bookPath, error);
+  if (error) return std::nullopt;
+  return size;
+}
 
 // Shows how far the booklet is, on a terminal, once it has taken more than a second.
 class Progress {
@@ -161,7 +171,7 @@ int runBookletRequest(const CommandLine& request, std::ostream& err) {
     return runTestSheet(request, request.sides, reversed, queue, duplex, paper, err);
   }
 
-  printing::FontListLoading fontList;  // while the book loads
+  printing::FontListLoading fontList(sizeBeforeReading(request.bookPath));  // while it loads
   SpooledInput input;
   booklet::Book book;
   if (request.wrap) {

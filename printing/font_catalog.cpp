@@ -124,7 +124,9 @@ void eachCandidate(const QString& family, bool bold, const std::u32string& neede
 
 }  // namespace
 
-FontCatalog::FontCatalog() : buffer_(hb_buffer_create()) { FcInit(); }
+// Fontconfig reads its configuration at the first question put to it, which a catalog whose
+// typefaces were kept from an earlier run, and whose text they cover, never puts.
+FontCatalog::FontCatalog() : buffer_(hb_buffer_create()) {}
 
 FontCatalog::~FontCatalog() { hb_buffer_destroy(buffer_); }
 
@@ -152,10 +154,17 @@ int FontCatalog::typeface(const QString& family, bool bold) {
     return found->second;
   }
   int id = kNoFont;
-  eachCandidate(family, bold, {}, [&](const std::string& file, unsigned index) {
-    id = fontFile(file, index);
-    return id != kNoFont;
-  });
+  const std::string name = family.toStdString();
+  if (const auto kept = typefaceCache_.find(name, bold)) id = fontFile(kept->file, kept->index);
+  if (id == kNoFont) {
+    FontFace chosen;
+    eachCandidate(family, bold, {}, [&](const std::string& file, unsigned index) {
+      id = fontFile(file, index);
+      chosen = FontFace{file, index};
+      return id != kNoFont;
+    });
+    if (id != kNoFont) typefaceCache_.remember(name, bold, chosen);
+  }
   typefaces_.emplace(key, id);
   if (id != kNoFont) requests_.emplace(id, key);
   return id;

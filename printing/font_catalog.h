@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "printing/pdf_font.h"
+#include "printing/typeface_cache.h"
 
 struct hb_buffer_t;
 
@@ -54,7 +55,7 @@ class FontCatalog {
   FontCatalog& operator=(const FontCatalog&) = delete;
 
   // Returns the font fontconfig gives for a family name, bold or not, or -1 when it gives
-  // none this program can embed.
+  // none this program can embed. The choice is kept for later runs (see TypefaceCache).
   int typeface(const QString& family, bool bold);
 
   // Whether a character of Chinese, Japanese or Korean was met that no installed font has.
@@ -184,6 +185,7 @@ class FontCatalog {
 
   std::vector<std::unique_ptr<PdfFont>> fonts_;
   std::map<std::pair<std::string, unsigned>, int> byFile_;
+  TypefaceCache typefaceCache_;  // fontconfig's choices of earlier runs
   std::map<std::pair<QString, bool>, int> typefaces_;
   const std::pair<const std::pair<QString, bool>, int>* last_ = nullptr;  // asked for last
   std::map<int, std::pair<QString, bool>> requests_;  // the family and weight of a typeface

@@ -2,16 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "textfile/file_calls.h"
+#include "textfile/user_folders.h"
 #include "textfile/write_stage.h"
 
 namespace textfile {
@@ -33,26 +32,7 @@ std::string backupPrefixFor(unsigned long long device, unsigned long long inode)
 
 // Where a backup goes when the target's folder takes no new file: $XDG_STATE_HOME/foliora,
 // by default ~/.local/state/foliora. Empty when no home folder is known.
-std::string stateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return inFolder(state, "foliora");
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* user = ::getpwuid(::geteuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  if (!home || home[0] != '/') return "";
-  return inFolder(home, ".local/state/foliora");
-}
-
-// Makes a folder and the folders above it, each open to its owner alone; returns 0 or errno.
-int makeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
-}
+std::string stateFolder() { return programFolder("XDG_STATE_HOME", ".local/state"); }
 
 // Opens the state folder, made where it is missing; -1 with errno set when there is none.
 FileDescriptor openStateFolder(std::string& path) {

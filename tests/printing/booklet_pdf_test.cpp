@@ -16,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -283,6 +284,77 @@ TEST_F(BookletPdf, ChineseJapaneseAndKoreanPrintOrTheirPackageIsNamed) {
   EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
             "foliora-print: 8 characters are in no installed font and print as blanks; the "
             "package fonts-wqy-microhei prints the Chinese, Japanese and Korean ones\n");
+}
+
+TEST_F(BookletPdf, FontsChosenForTypefacesAreKeptUntilFontconfigsFilesOrSettingsChange) {
+  // A fontconfig of its own, with one font, and a cache and user folders of their own.
+  // The configuration has a folder of its own: a change of names in the folder above a
+  // configuration file, such as a new PDF file, could be a new configuration file.
+  ASSERT_TRUE(QDir().mkpath(path("fonts")));
+  ASSERT_TRUE(QDir().mkpath(path("fontconfig")));
+  ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf",
+                          path("fonts/mono.ttf")));
+  const auto configure = [&](const QString& extra) {
+    QFile config(path("fontconfig/fonts.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>%1</dir><cachedir>%2</cachedir>%3</fontconfig>
+)").arg(path("fonts"), path("font-cache"), extra).toUtf8());
+  };
+  configure("");
+  const QStringList settings = {"FONTCONFIG_FILE=" + path("fontconfig/fonts.conf"),
+                                "XDG_CACHE_HOME=" + path("cache"),
+                                "XDG_CONFIG_HOME=" + path("config"),
+                                // fontconfig says on standard output when it reads its files.
+                                "FC_DEBUG=1024"};
+  const QString text = book("A line of text\n");
+  const auto readsFontconfig = [&](const QStringList& more = {}) {
+    const ProcessResult result =
+        testsupport::runProcess(FOLIORA_PRINT_PATH, {text, "--pdf", path("out.pdf")},
+                                settings + more);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    return result.out.contains("Loading config file");
+  };
+
+  EXPECT_TRUE(readsFontconfig());
+  const std::string asked = testsupport::readBytes(path("out.pdf").toStdString());
+  EXPECT_FALSE(readsFontconfig());
+  EXPECT_EQ(testsupport::readBytes(path("out.pdf").toStdString()), asked);
+
+  // After each change, the next run asks fontconfig again, and the run after it does not.
+  const auto userConfig = [&] {
+    ASSERT_TRUE(QDir().mkpath(path("config/fontconfig")));
+    QFile(path("config/fontconfig/fonts.conf")).open(QIODevice::WriteOnly);
+  };
+  const auto installFont = [&] {
+    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf",
+                            path("fonts/free.ttf")));
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    QStringList settings;
+  } changes[] = {
+      {"a font installed", installFont, {}},
+      {"the configuration changed", [&] { configure("<!-- changed -->"); }, {}},
+      {"a user's own configuration added", userConfig, {}},
+      {"another language preferred", [] {}, {"FC_LANG=ja"}},
+  };
+  for (const auto& each : changes) {
+    each.make();
+    EXPECT_TRUE(readsFontconfig(each.settings)) << each.change;
+    EXPECT_FALSE(readsFontconfig(each.settings)) << each.change;
+  }
+
+  // A cache folder that others may write in is neither read nor written: the choices kept
+  // for Japanese, which the run without it would have replaced, hold again once it is not.
+  const std::string cache = path("cache/foliora").toStdString();
+  ASSERT_EQ(::chmod(cache.c_str(), 0770), 0);
+  EXPECT_TRUE(readsFontconfig({"FC_LANG=ja"}));
+  EXPECT_TRUE(readsFontconfig());
+  ASSERT_EQ(::chmod(cache.c_str(), 0700), 0);
+  EXPECT_FALSE(readsFontconfig({"FC_LANG=ja"}));
 }
 
 TEST_F(BookletPdf, CharactersNoFontHasAreCountedAndLeftBlank) {

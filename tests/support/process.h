@@ -13,8 +13,17 @@ struct ProcessResult {
 };
 
 // Runs a program to its end (two minutes at most) and returns its exit status and output.
-inline ProcessResult runProcess(const QString& program, const QStringList& args) {
+// settings ("NAME=value") are added to the environment it inherits.
+inline ProcessResult runProcess(const QString& program, const QStringList& args,
+                                const QStringList& settings = {}) {
   QProcess process;
+  if (!settings.isEmpty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : settings) {
+      environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    }
+    process.setProcessEnvironment(environment);
+  }
   process.start(program, args);
   if (!process.waitForFinished(120000)) process.kill();
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
