@@ -2,6 +2,7 @@
 
 #include <hb-ot.h>
 #include <hb-subset.h>
+#include <sys/stat.h>
 
 #include <new>
 
@@ -37,6 +38,9 @@ std::string pdfNameOf(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<PdfFont> PdfFont::open(const std::string& file, unsigned index) {
+  // A FIFO or device would hold the run, read without end or never answer.
+  struct stat found {};
+  if (::stat(file.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) return nullptr;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
   if (!blob) return nullptr;
   std::unique_ptr<PdfFont> font(new PdfFont);

@@ -14,26 +14,22 @@ struct FontFace {
   bool operator==(const FontFace&) const = default;
 };
 
-// Fontconfig's choice of font for each typeface asked for, kept from run to run in the file
-// "typefaces" of the user's cache folder ($XDG_CACHE_HOME/foliora, by default
-// ~/.cache/foliora). Reading its configuration takes fontconfig longer than a short book
-// takes to lay out and write; with the choices kept, a run whose text its typefaces cover
-// does without it.
+// Fontconfig's choice of font for each typeface asked for, kept from run to run in a file
+// of the user's cache folder ($XDG_CACHE_HOME/foliora, by default ~/.cache/foliora), one for
+// each program, "typefaces-" and its name. Reading its configuration takes fontconfig longer
+// than a short book takes to lay out and write; with the choices kept, a run whose text its
+// typefaces cover does without it.
 //
-// The choices hold only while everything they were made from stays as it was. They are kept
-// with a stamp of fontconfig's version, the program's name and the environment fontconfig
-// reads, and of each file and folder it read its configuration from, each folder above them,
-// the places a user's own configuration goes, each font folder and each chosen font file:
-// its identity, size and times, or that it is missing. A change to any of them, such as a
-// font installed or removed or a setting changed, drops every choice, and the next run asks
-// fontconfig again. The file is read only when it and its folder are the user's own and no
-// one else may write them.
+// The choices hold only while everything they were made from stays as it was: they are kept
+// with a stamp of it (see fontconfig_stamp.h), the state of each file and folder among it,
+// and of each chosen font file. A change to any of them, such as a font installed or removed
+// or a setting changed, drops every choice, and the next run asks fontconfig again. A run in
+// which any of them changed keeps nothing, as fontconfig may have read them before. The file
+// is read only when it and its folder are the user's own and no one else may write them.
 class TypefaceCache {
  public:
-  // The file in the user's cache folder; none when no home folder is known.
+  // The program's file in the user's cache folder; none when no home folder is known.
   TypefaceCache();
-  // The file at path; none when path is empty.
-  explicit TypefaceCache(std::string path);
 
   // Whether there are kept choices and they still hold. The file is read at the first call.
   bool holds();
@@ -43,7 +39,7 @@ class TypefaceCache {
 
   // Keeps fontconfig's choice for a family beside those that still hold, stamped as its
   // configuration stands now. Call it with fontconfig's configuration loaded. Nothing is kept
-  // when that configuration is older than its files, or when the file cannot be written: the
+  // when that configuration changed during the run, or when the file cannot be written: the
   // cache only saves time, and a run never fails for it.
   void remember(const std::string& family, bool bold, const FontFace& face);
 
@@ -51,7 +47,8 @@ class TypefaceCache {
   void read();
   void write(const std::string& text);
 
-  std::string path_;
+  std::string folder_;
+  std::string name_;
   bool read_ = false;
   bool holds_ = false;
   std::map<std::pair<std::string, bool>, FontFace> faces_;

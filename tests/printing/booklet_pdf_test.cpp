@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -287,11 +289,12 @@ TEST_F(BookletPdf, ChineseJapaneseAndKoreanPrintOrTheirPackageIsNamed) {
 }
 
 TEST_F(BookletPdf, FontsChosenForTypefacesAreKeptUntilFontconfigsFilesOrSettingsChange) {
-  // A fontconfig of its own, with one font, and a cache and user folders of their own.
-  // The configuration has a folder of its own: a change of names in the folder above a
-  // configuration file, such as a new PDF file, could be a new configuration file.
-  ASSERT_TRUE(QDir().mkpath(path("fonts")));
-  ASSERT_TRUE(QDir().mkpath(path("fontconfig")));
+  // A fontconfig of its own, with one font, and a cache and user folders of their own. Each
+  // folder fontconfig reads from is one of its own: a change of names in this test's folder,
+  // such as a new PDF file, would count as a change of the configuration.
+  for (const char* folder : {"fonts", "fontconfig", "config", "includes"}) {
+    ASSERT_TRUE(QDir().mkpath(path(folder)));
+  }
   ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf",
                           path("fonts/mono.ttf")));
   const auto configure = [&](const QString& extra) {
@@ -299,10 +302,15 @@ TEST_F(BookletPdf, FontsChosenForTypefacesAreKeptUntilFontconfigsFilesOrSettings
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write(QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig><dir>%1</dir><cachedir>%2</cachedir>%3</fontconfig>
-)").arg(path("fonts"), path("font-cache"), extra).toUtf8());
+<fontconfig><dir>%1</dir><cachedir>%2</cachedir>
+<include ignore_missing="yes">%3</include>%4</fontconfig>
+)").arg(path("fonts"), path("font-cache"), path("includes/extra/more.conf"), extra).toUtf8());
   };
+  // A change a moment before a run counts as made during it (file times lag the clock by a
+  // tick), when the run keeps nothing; so each change comes a little before its run.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
   configure("");
+  settle();
   const QStringList settings = {"FONTCONFIG_FILE=" + path("fontconfig/fonts.conf"),
                                 "XDG_CACHE_HOME=" + path("cache"),
                                 "XDG_CONFIG_HOME=" + path("config"),
@@ -323,29 +331,61 @@ TEST_F(BookletPdf, FontsChosenForTypefacesAreKeptUntilFontconfigsFilesOrSettings
   EXPECT_EQ(testsupport::readBytes(path("out.pdf").toStdString()), asked);
 
   // After each change, the next run asks fontconfig again, and the run after it does not.
-  const auto userConfig = [&] {
-    ASSERT_TRUE(QDir().mkpath(path("config/fontconfig")));
-    QFile(path("config/fontconfig/fonts.conf")).open(QIODevice::WriteOnly);
-  };
-  const auto installFont = [&] {
-    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf",
-                            path("fonts/free.ttf")));
+  const auto makeFile = [&](const char* name) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path(name)).path()));
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
   };
   const struct {
     const char* change;
     std::function<void()> make;
     QStringList settings;
   } changes[] = {
-      {"a font installed", installFont, {}},
+      {"a font installed",
+       [&] {
+         ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf",
+                                 path("fonts/free.ttf")));
+       },
+       {}},
       {"the configuration changed", [&] { configure("<!-- changed -->"); }, {}},
-      {"a user's own configuration added", userConfig, {}},
+      {"a missing included file made", [&] { makeFile("includes/extra/more.conf"); }, {}},
+      {"a user's own configuration made", [&] { makeFile("config/fontconfig/fonts.conf"); }, {}},
       {"another language preferred", [] {}, {"FC_LANG=ja"}},
   };
   for (const auto& each : changes) {
     each.make();
+    settle();
     EXPECT_TRUE(readsFontconfig(each.settings)) << each.change;
     EXPECT_FALSE(readsFontconfig(each.settings)) << each.change;
   }
+
+  // A change made while a run is on, after its fontconfig read the configuration: the run
+  // keeps nothing, for its choice may follow the configuration as it was. Reading standard
+  // input, whose size is not known ahead, it has fontconfig read its files at once.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path("fontconfig/fonts.conf").toLocal8Bit().constData(),
+                              IN_CLOSE_NOWRITE),
+            0);
+  QProcess running;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& setting : settings + QStringList{"FC_LANG=ja"}) {
+    environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+  }
+  running.setProcessEnvironment(environment);
+  running.start(FOLIORA_PRINT_PATH, {"-", "--pdf", path("out.pdf")});
+  pollfd read = {watch, POLLIN, 0};
+  ASSERT_EQ(poll(&read, 1, 60000), 1) << "fontconfig never read its configuration";
+  ::close(watch);
+  configure("<!-- changed while a run was on -->");
+  running.write("A line of text\n");
+  running.closeWriteChannel();
+  ASSERT_TRUE(running.waitForFinished(60000));
+  EXPECT_EQ(running.exitCode(), 0);
+  settle();
+  EXPECT_TRUE(readsFontconfig({"FC_LANG=ja"}));
+  EXPECT_FALSE(readsFontconfig({"FC_LANG=ja"}));
 
   // A cache folder that others may write in is neither read nor written: the choices kept
   // for Japanese, which the run without it would have replaced, hold again once it is not.
