@@ -1,6 +1,7 @@
 // The PDF writer on its own, writing into memory: what no sheet of a book shows.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QRegularExpression>
 #include <charconv>
@@ -8,6 +9,7 @@
 
 #include "printing/byte_sink.h"
 #include "printing/pdf_document.h"
+#include "printing/pdf_font.h"
 #include "printing/pdf_printer.h"
 #include "textfile/entry_text.h"
 #include "tests/support/process.h"
@@ -65,6 +67,17 @@ TEST_F(PdfWriter, CffFontsAreEmbeddedAsOpenTypeSubsets) {
       QRegularExpression(R"(\+NimbusMonoPS-Bold\s+CID Type 0C \(OT\)\s+Custom\s+yes yes yes)")))
       << fonts.toStdString();
   EXPECT_EQ(testsupport::runProcess("pdftotext", {path, "-"}).out.simplified(), "Outlines in CFF");
+}
+
+TEST_F(PdfWriter, OnlyRegularFilesOpenAsFonts) {
+  // A FIFO no one writes into would hold the run for good.
+  const std::string fifo = (dir.path() / "font.ttf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(printing::PdfFont::open(fifo, 0), nullptr);
+  EXPECT_EQ(printing::PdfFont::open(dir.path().string(), 0), nullptr);
+  EXPECT_NE(printing::PdfFont::open(
+                "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf", 0),
+            nullptr);
 }
 
 TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
