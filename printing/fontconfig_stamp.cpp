@@ -144,12 +144,13 @@ std::set<std::string> placesOfInclude(const std::string& name, bool xdg,
 // The files a configuration file includes, present or not: fontconfig lists only those it
 // read, and one made later would change what it reads.
 void addIncludes(const std::string& file, std::set<std::string>& paths) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text;
-  text.resize(kLargestConfiguration + 1);
-  in.read(text.data(), std::streamsize(text.size()));
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (!in || size < 0 || std::size_t(size) > kLargestConfiguration) return;
+  std::string text(std::size_t(size), '\0');
+  in.seekg(0);
+  in.read(text.data(), size);
   text.resize(std::size_t(in.gcount()));
-  if (text.size() > kLargestConfiguration) return;
   for (std::size_t at = text.find("<include"); at != std::string::npos;
        at = text.find("<include", at + 1)) {
     const std::size_t tagEnd = text.find('>', at);
