@@ -163,7 +163,13 @@ hold a page (A5), the sheet side is scaled down until it can. A tab moves on
 to the next multiple of eight columns. Lines wider than their column are cut
 at the column's edge (unless --wrap is given), and a character no installed font has
 prints as a blank; how many of each there were is said on standard error.
-Right-to-left text prints in the order it was typed, left to right.
+Rows are set by the Unicode bidirectional algorithm, each line's direction
+taken from its first letter: a line that begins right to left (Hebrew,
+Arabic) stands at the right edge of its column.
+The font chosen for the print is kept in ~/.cache/foliora (or in
+$XDG_CACHE_HOME/foliora), so that a later run need not ask fontconfig for it
+again; any change to the fonts installed or to fontconfig's settings drops
+it, and the folder may be removed at any time.
 When standard error is a terminal, a run longer than a second shows how far
 it has come there.
 
