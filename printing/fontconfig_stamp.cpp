@@ -104,18 +104,6 @@ void addEntries(const std::string& folder, std::set<std::string>& paths) {
   ::closedir(dir);
 }
 
-// A path and each folder above it up to the first that is there: one of them changes when
-// the path is made.
-void addWithMissingFolders(const std::string& path, std::set<std::string>& paths) {
-  std::string at = path;
-  for (;;) {
-    paths.insert(at);
-    struct stat found {};
-    if (::stat(at.c_str(), &found) == 0 || at == "/" || at == ".") return;
-    at = parentOf(at);
-  }
-}
-
 // The places fontconfig looks for a file a configuration file includes, as it resolves the
 // name: in the home folder for "~", in the user's configuration folder for the prefix "xdg",
 // as it stands when absolute, else in its configuration folders, and beside the including
@@ -164,9 +152,7 @@ void addIncludes(const std::string& file, std::set<std::string>& paths) {
     name.erase(0, name.find_first_not_of(" \t\r\n"));
     name.erase(name.find_last_not_of(" \t\r\n") + 1);
     if (name.empty()) continue;
-    for (const std::string& place : placesOfInclude(name, xdg, file)) {
-      addWithMissingFolders(place, paths);
-    }
+    paths.merge(placesOfInclude(name, xdg, file));
   }
 }
 
@@ -202,9 +188,8 @@ Paths paths() {
   const std::string config = textfile::userFolder("XDG_CONFIG_HOME", ".config");
   if (!config.empty()) {
     const std::string fontconfig = inFolder(config, "fontconfig");
-    for (const char* place : {"", "fonts.conf", "conf.d"}) {
-      addWithMissingFolders(*place ? inFolder(fontconfig, place) : fontconfig, out.watched);
-    }
+    out.watched.insert(
+        {fontconfig, inFolder(fontconfig, "fonts.conf"), inFolder(fontconfig, "conf.d")});
   }
   if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
     out.watched.insert({inFolder(home, ".fonts.conf"), inFolder(home, ".fonts.conf.d")});

@@ -16,9 +16,9 @@ std::string settings();
 struct Paths {
   // Its configuration and fonts: every file and folder it read its configuration from, what
   // each folder of configuration holds (a link to a file yet to be made among it), the
-  // folders above its files, each file its configuration includes, present or not, and the
-  // folders it would be made in, the places of a user's own configuration, and its font
-  // folders.
+  // folders above its files, each file its configuration includes, present or not (a missing
+  // one tells as missing until it is made), the places of a user's own configuration, and its
+  // font folders.
   std::set<std::string> watched;
   // Its caches of the fonts in its font folders, which a run may write itself.
   std::set<std::string> caches;
