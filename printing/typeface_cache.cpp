@@ -158,7 +158,7 @@ void TypefaceCache::read() {
 
 void TypefaceCache::remember(const std::string& family, bool bold, const FontFace& face) {
   if (folder_.empty()) return;
-  if (!holds()) faces_.clear();
+  if (!read_) read();  // the choices that still hold are kept beside this one
   faces_[{family, bold}] = face;
   holds_ = true;
 

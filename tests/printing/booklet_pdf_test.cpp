@@ -369,11 +369,8 @@ TEST_F(BookletPdf, FontsChosenForTypefacesAreKeptUntilFontconfigsFilesOrSettings
                               IN_CLOSE_NOWRITE),
             0);
   QProcess running;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString& setting : settings + QStringList{"FC_LANG=ja"}) {
-    environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
-  }
-  running.setProcessEnvironment(environment);
+  running.setProcessEnvironment(
+      testsupport::environmentWith(settings + QStringList{"FC_LANG=ja"}));
   running.start(FOLIORA_PRINT_PATH, {"-", "--pdf", path("out.pdf")});
   pollfd read = {watch, POLLIN, 0};
   ASSERT_EQ(poll(&read, 1, 60000), 1) << "fontconfig never read its configuration";

@@ -46,6 +46,15 @@ class PdfWriter : public testing::Test {
                                                   *printing::paperNamed("A4"),
                                                   QStringLiteral("test"), blankWhenEmpty);
   }
+  // A new document, its lines in the books' print font and size, cut at clipTwips.
+  std::unique_ptr<printing::PdfPrinter> clippedPrinter(double clipTwips) {
+    received = {};
+    auto pdf = printer();
+    pdf->FontName("Courier New");
+    pdf->FontSize(8.25);
+    pdf->ClipRight(clipTwips);
+    return pdf;
+  }
   QString saved() const { return QString::fromStdString(dir.write("out.pdf", received.bytes)); }
 
   Received received;
@@ -81,10 +90,7 @@ TEST_F(PdfWriter, OnlyRegularFilesOpenAsFonts) {
 }
 
 TEST_F(PdfWriter, OnlyWhatShowsOfAHugeLineIsWritten) {
-  auto pdf = printer();
-  pdf->FontName("Courier New");
-  pdf->FontSize(8.25);
-  pdf->ClipRight(1000);  // 50 points: ten characters of 4.95 and part of an eleventh
+  auto pdf = clippedPrinter(1000);  // 50 points: ten characters of 4.95 and part of an eleventh
   ASSERT_TRUE(pdf->Print(QString(1000000, QLatin1Char('x'))));
   // Marks alone take no room: what cannot show is left out all the same.
   pdf->CurrentY(500);
@@ -122,11 +128,7 @@ TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
     const std::string line(std::size_t(c.length), 'x');
     std::string pages[2];
     for (const bool ascii : {false, true}) {
-      received = {};
-      auto pdf = printer();
-      pdf->FontName("Courier New");
-      pdf->FontSize(8.25);
-      pdf->ClipRight(c.clipTwips);
+      auto pdf = clippedPrinter(c.clipTwips);
       for (const int y : {0, 2000}) {
         pdf->CurrentY(y);
         ASSERT_TRUE(ascii ? pdf->PrintAscii(line) : pdf->Print(QString::fromStdString(line)));
@@ -151,10 +153,7 @@ TEST_F(PdfWriter, AsciiBytesAndTextShowTheSameGlyphsUpToTheClip) {
 // page names no font it does not use.
 TEST_F(PdfWriter, ALineCutWhereAFallbackFontWouldBeginTakesNoneOfIt) {
   const double tenGlyphs = 10 * 8.25 * 1229 / 2048 * 20;  // twips, as above
-  auto pdf = printer();
-  pdf->FontName("Courier New");
-  pdf->FontSize(8.25);
-  pdf->ClipRight(tenGlyphs);
+  auto pdf = clippedPrinter(tenGlyphs);
   ASSERT_TRUE(pdf->Print(QString::fromUtf8("xxxxxxxxxx\u2605")));  // the star is in no Courier
   ASSERT_TRUE(pdf->EndDoc());
   EXPECT_EQ(pdf->cutLines(), 1);
@@ -194,11 +193,7 @@ TEST_F(PdfWriter, Utf8TakenAsItIsPrintsAsItsText) {
     const std::string_view bytes(c.bytes);
     std::string pages[2];
     for (const bool asItIs : {false, true}) {
-      received = {};
-      auto pdf = printer();
-      pdf->FontName("Courier New");
-      pdf->FontSize(8.25);
-      pdf->ClipRight(clip);
+      auto pdf = clippedPrinter(clip);
       for (const int y : {0, 2000}) {
         pdf->CurrentY(y);
         if (asItIs) {
