@@ -426,7 +426,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   const booklet::Binding measuredOnly{line.binding.gutterMm, 0, false};
   if (!printsBooklet && line.binding != booklet::Binding{} &&
       !(line.wrap && line.binding == measuredOnly)) {
-    return UsageError{"--gutter, --creep, --marks and --binding go with --pdf or --print"};
+    return UsageError{line.binding == measuredOnly
+                          ? "--gutter goes with --pdf, --print or --wrap"
+                          : "--gutter, --creep, --marks and --binding go with --pdf or --print"};
   }
   if (line.mode != CommandLine::Mode::Print && line.copies != 1) {
     return UsageError{"--copies goes with --print"};
@@ -439,7 +441,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const std::vector<std::st
   }
   if (line.mode != CommandLine::Mode::Pdf && !line.paper.empty() &&
       !(line.wrap && !printsBooklet)) {
-    return UsageError{"--paper goes with --pdf"};
+    // A printer prints on its own paper; rows wrap on the paper given.
+    return UsageError{printsBooklet ? "--paper goes with --pdf"
+                                    : "--paper goes with --pdf or --wrap"};
   }
   if (line.mode != CommandLine::Mode::Print && line.flip) {
     return UsageError{"--flip goes with --print"};

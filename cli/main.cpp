@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -85,6 +86,19 @@ bool refuseClosedStreams(const cli::CommandLine& request) {
   return false;
 }
 
+// Refuses standard output where it is the book, opened by the shell to be written over or
+// added to.
+std::optional<std::string> bookAsStandardOutput(const std::string& bookPath) {
+  struct stat book {};
+  struct stat output {};
+  if (bookPath != cli::kStandardStream && ::stat(bookPath.c_str(), &book) == 0 &&
+      ::fstat(STDOUT_FILENO, &output) == 0 && book.st_dev == output.st_dev &&
+      book.st_ino == output.st_ino) {
+    return standardOutputName() + " is the book itself";
+  }
+  return std::nullopt;
+}
+
 int runRequest(const cli::CommandLine& request) {
   if (refuseClosedStreams(request)) return 1;
   if (request.mode != cli::CommandLine::Mode::Pdf &&
@@ -92,9 +106,9 @@ int runRequest(const cli::CommandLine& request) {
     return runTextRequest(request);
   }
   if (request.mode == cli::CommandLine::Mode::Pdf) {
-    // Standard output is written into whatever it is.
+    // Standard output is written into whatever it is, except the book.
     const auto refusal = request.pdfPath == cli::kStandardStream
-                             ? std::nullopt
+                             ? bookAsStandardOutput(request.bookPath)
                              : textfile::checkPdfTarget(request.bookPath, request.pdfPath);
     if (refusal) {
       std::cerr << "foliora-print: --pdf: " << *refusal << '\n';

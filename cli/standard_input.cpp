@@ -53,7 +53,9 @@ std::optional<std::string> SpooledInput::spool(int fd, std::uint64_t limit) {
   std::uint64_t total = 0;
   for (;;) {
     // A stop asked for just before a read would not cut the read short.
-    if (textfile::stopRequested()) return std::strerror(EINTR);
+    if (const int signal = textfile::stopRequested()) {
+      return std::string("stopped by ") + textfile::signalName(signal);
+    }
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::strerror(errno);

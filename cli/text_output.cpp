@@ -67,6 +67,15 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
     }
   }
   out.flush();
+  // The rows are read from the book file as they are written out: of a file changed
+  // meanwhile, they may be neither the old book's nor the new one's.
+  if (book.changedOnDisk()) {
+    err << "foliora-print: "
+        << (request.bookPath == kStandardStream ? std::string("standard input")
+                                                : "\"" + request.bookPath + "\"")
+        << " changed while it was read; the rows written may mix two versions of it\n";
+    return 1;
+  }
   return 0;
 }
 

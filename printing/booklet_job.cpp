@@ -9,12 +9,10 @@ namespace printing {
 
 QStringList BookletJobResult::said() const {
   if (outcome == Outcome::Cancelled) return {};
+  // What a document that was not made would have lost is no result: its reason alone is.
+  if (!done()) return {reason};
   QStringList sentences = losses;
-  if (!done()) {
-    sentences << reason;
-  } else if (!note.isEmpty()) {
-    sentences << note;
-  }
+  if (!note.isEmpty()) sentences << note;
   return sentences;
 }
 

@@ -21,8 +21,8 @@ struct BookletJobResult {
   bool done() const { return outcome == Outcome::Done; }
 
   // Says what the job came to in sentences without full stops, as both programs show it:
-  // what the document could not show, then why it was abandoned or what the printer said of
-  // it. Nothing for a job that was cancelled, which the one who cancelled it knows.
+  // for a document made, what it could not show, then what the printer said of it; for one
+  // abandoned, why. Nothing for a job that was cancelled, which the one who cancelled it knows.
   QStringList said() const;
 };
 

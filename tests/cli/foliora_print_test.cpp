@@ -277,7 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print --help)\n"},
         FailureCase{"binding_with_a_list", "book.txt --list --binding right", 2,
                     "foliora-print: --gutter, --creep, --marks and --binding go with --pdf or "
-                    "--print (see foliora-print --help)\n"}),
+                    "--print (see foliora-print --help)\n"},
+        // Rows that wrap are measured on a paper and a gutter, in every mode.
+        FailureCase{"gutter_of_a_page_that_does_not_wrap", "book.txt --page 1 --gutter 3", 2,
+                    "foliora-print: --gutter goes with --pdf, --print or --wrap (see "
+                    "foliora-print --help)\n"},
+        FailureCase{"paper_of_a_list_that_does_not_wrap", "book.txt --list --paper A5", 2,
+                    "foliora-print: --paper goes with --pdf or --wrap (see foliora-print "
+                    "--help)\n"},
+        FailureCase{"paper_of_a_print", "book.txt --print --wrap --paper A5", 2,
+                    "foliora-print: --paper goes with --pdf (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
@@ -293,6 +302,52 @@ TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   EXPECT_EQ(limited.err, "foliora-print: Cannot write \"" + (dir_.path() / "stdout").string() +
                              "\" (standard output): File too large\n");
   EXPECT_LE(limited.out.size(), 8192u);
+}
+
+// The rows of a list are read from the book as they are written out.
+TEST_F(FolioraPrint, BookChangedWhileListedEndsTheRunWithThatSaid) {
+  book(testsupport::numberedLines(100000));  // more rows than a pipe and the output buffer hold
+  const std::string command =
+      "cd '" + dir_.path().string() + "' && " FOLIORA_PRINT_PATH " book.txt --list 2>stderr";
+  std::FILE* list = popen(command.c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  char chunk[4096];
+  // Once rows come, the book is laid out; the rest waits for the pipe to be read.
+  ASSERT_EQ(std::fread(chunk, 1, sizeof chunk, list), sizeof chunk);
+  dir_.write("book.txt", "a shorter book\n");
+  while (std::fread(chunk, 1, sizeof chunk, list) > 0) {
+  }
+  const int raw = pclose(list);
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(testsupport::readBytes(dir_.path() / "stderr"),
+            "foliora-print: \"book.txt\" changed while it was read; the rows written may mix two "
+            "versions of it\n");
+}
+
+// Standard output is written into whatever it is, but never into the book.
+TEST_F(FolioraPrint, PdfOnStandardOutputIsNotWrittenIntoTheBook) {
+  const std::string path = book("text\n");
+  // Opened to be written where it starts, and to be added to.
+  for (const char* output : {"&1 1<>book.txt", ">book.txt"}) {
+    SCOPED_TRACE(output);
+    const RunResult result = run(path + " --pdf -", "", output);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "foliora-print: --pdf: \"" + (dir_.path() / "book.txt").string() +
+                              "\" (standard output) is the book itself\n");
+    EXPECT_EQ(testsupport::readBytes(dir_.path() / "book.txt"), "text\n");
+  }
+}
+
+// A document that could not be made lost nothing: its reason alone is said.
+TEST_F(FolioraPrint, PdfThatCannotBeWrittenSaysOnlyWhy) {
+  const std::string path = book(std::string(300, 'x') + "\n" + testsupport::numberedLines(3000));
+  const RunResult made = run(path + " --pdf out.pdf --sheets-per-signature 5");
+  EXPECT_EQ(made.status, 0);
+  EXPECT_EQ(made.err, "foliora-print: 1 line is wider than its column and is cut at its edge\n");
+  const RunResult limited =
+      run(path + " --pdf out.pdf --sheets-per-signature 5", "ulimit -f 8 && ");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "foliora-print: Cannot write \"out.pdf\": File too large\n");
 }
 
 TEST_F(FolioraPrint, ClosedStandardOutputIsNoPlaceToWrite) {
@@ -418,6 +473,7 @@ struct WaitCase {
   const char* name;
   int signal;
   bool ignoredAtStart;  // as nohup leaves SIGHUP
+  const char* said;     // by a run the signal stops
 };
 
 void PrintTo(const WaitCase& row, std::ostream* out) { *out << row.name; }
@@ -439,7 +495,8 @@ TEST_P(StoppedWhileReadingStandardInput, EndsAsTheSignalSaysOrReadsOn) {
     close(input[1]);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
+    const int said = open((dir_.path() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(said, STDERR_FILENO);
     execl(FOLIORA_PRINT_PATH, FOLIORA_PRINT_PATH, "-", "--list", nullptr);
     _exit(127);
   }
@@ -470,12 +527,17 @@ TEST_P(StoppedWhileReadingStandardInput, EndsAsTheSignalSaysOrReadsOn) {
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
   }
+  EXPECT_EQ(testsupport::readBytes(dir_.path() / "stderr"), GetParam().said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileReadingStandardInput,
-                         testing::Values(WaitCase{"terminate", SIGTERM, false},
-                                         WaitCase{"interrupt", SIGINT, false},
-                                         WaitCase{"hang_up_ignored_as_by_nohup", SIGHUP, true}),
+                         testing::Values(WaitCase{"terminate", SIGTERM, false,
+                                                  "foliora-print: Cannot read standard input: "
+                                                  "stopped by SIGTERM\n"},
+                                         WaitCase{"interrupt", SIGINT, false,
+                                                  "foliora-print: Cannot read standard input: "
+                                                  "stopped by SIGINT\n"},
+                                         WaitCase{"hang_up_ignored_as_by_nohup", SIGHUP, true, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolioraPrint, HelpExplainsBothModes) {
