@@ -12,7 +12,11 @@ std::string rowText(const PrintedLine& line, std::size_t first, std::size_t last
   std::string row;
   if (first > 0) {
     row.append(kContinuationMark);
-    if (line.rightToLeft) row.append(kRightToLeftMark);
+    if (line.rightToLeft) {
+      row.append(kRightToLeftMark);
+    } else if (line.holdsRightToLeft) {
+      row.append(kLeftToRightMark);
+    }
   }
   row.append(line.text, from, to - from);
   return row;

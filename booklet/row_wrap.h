@@ -11,9 +11,11 @@ namespace booklet {
 inline constexpr std::string_view kContinuationMark = "\u21aa";
 
 // What follows the mark on a row that carries on a right-to-left line (U+200F RIGHT-TO-LEFT
-// MARK): a row is set in the direction of its first strong character, and this one, which
-// shows nothing, keeps the row in its line's direction whatever the row begins with.
+// MARK), and on a left-to-right line that holds right-to-left text (U+200E LEFT-TO-RIGHT
+// MARK): a row is set in the direction of its first strong character, and these, which show
+// nothing, keep the row in its line's direction whatever the row begins with.
 inline constexpr std::string_view kRightToLeftMark = "\u200f";
+inline constexpr std::string_view kLeftToRightMark = "\u200e";
 
 // A line as its rows print it: the characters decoded, with the marks that stand for control
 // characters and tabs turned into spaces, split into grapheme clusters.
@@ -25,6 +27,9 @@ struct PrintedLine {
   };
   std::vector<Cluster> clusters;  // in order, the last one ending at text's end
   bool rightToLeft = false;       // whether its first strong character is right to left
+  // Whether it holds any character that could set a row of it right to left: without one,
+  // every row of a left-to-right line stays so by itself.
+  bool holdsRightToLeft = false;
 };
 
 // How wide rows print, as the one who prints them measures: the layout knows no fonts. The

@@ -72,7 +72,8 @@ void PrintedRowMeasure::read(std::string_view bytes, booklet::PrintedLine& out) 
   const auto* units = reinterpret_cast<const UChar*>(text.utf16());
   const std::u16string_view line(reinterpret_cast<const char16_t*>(units),
                                  std::size_t(text.size()));
-  out.rightToLeft = needsBidi(line) && BidiLine(line).rightToLeft();
+  out.holdsRightToLeft = needsBidi(line);
+  out.rightToLeft = out.holdsRightToLeft && BidiLine(line).rightToLeft();
   // Where each UTF-16 unit's character ends in the UTF-8 text.
   std::uint32_t bytes8 = 0;
   qsizetype unitsDone = 0;

@@ -278,6 +278,44 @@ TEST_F(RightToLeft, ARowTooWideKeepsTheLinesStartAndIsCounted) {
   EXPECT_GE(column.hebrew.front().left, column.start - 0.05);
 }
 
+// Page 1's right column of a one-line book printed with --wrap: its last row's characters from
+// left to right, and how many stand above it.
+struct WrappedRows {
+  RightColumn column;
+  std::vector<PlacedCharacter> last;
+  std::size_t above = 0;
+  std::u16string shown() const {
+    std::u16string text;
+    for (const PlacedCharacter& c : last) text += c.character;
+    return text;
+  }
+};
+
+WrappedRows wrappedOnPageOne(const QString& book, const QString& pdf) {
+  WrappedRows rows;
+  const auto result = testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--wrap", "--pdf", pdf});
+  EXPECT_EQ(result.status, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "");
+  rows.column = rightColumnOf(pdf);
+  std::vector<PlacedCharacter> page;
+  for (const PlacedCharacter& c : testsupport::charactersOf(pdf)) {
+    if (c.page == 1 && c.left >= rows.column.start - 0.05) page.push_back(c);
+  }
+  if (page.empty()) return rows;
+  // The last row, set apart by its top: the tops of one row's fonts differ by less than a
+  // point.
+  const double lastTop =
+      std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) {
+        return a.top < b.top;
+      })->top;
+  std::copy_if(page.begin(), page.end(), std::back_inserter(rows.last),
+               [&](const PlacedCharacter& c) { return c.top > lastTop - 4; });
+  rows.above = page.size() - rows.last.size();
+  std::sort(rows.last.begin(), rows.last.end(),
+            [](const PlacedCharacter& a, const PlacedCharacter& b) { return a.left < b.left; });
+  return rows;
+}
+
 TEST_F(RightToLeft, AWrappedLinesContinuationRowKeepsTheLinesDirection) {
   // Eight Hebrew words fill most of a row; 50 letters a do not fit after them, so the
   // second row begins with Latin: "↪aaa…a hello עולם". As its right-to-left line's row it
@@ -287,34 +325,30 @@ TEST_F(RightToLeft, AWrappedLinesContinuationRowKeepsTheLinesDirection) {
   for (int i = 0; i < 8; ++i) line += "\u05E9\u05DC\u05D5\u05DD ";
   const std::string latin = std::string(50, 'a') + "hello";
   line += std::string(50, 'a') + " hello \u05E2\u05D5\u05DC\u05DD";
-  const auto result = testsupport::runProcess(
-      FOLIORA_PRINT_PATH, {book(line + "\n"), "--wrap", "--pdf", path("out.pdf")});
-  ASSERT_EQ(result.status, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err, "");
-  const RightColumn column = rightColumnOf(path("out.pdf"));
-  std::vector<PlacedCharacter> page;  // page 1's right column
-  for (const PlacedCharacter& c : testsupport::charactersOf(path("out.pdf"))) {
-    if (c.page == 1 && c.left >= column.start - 0.05) page.push_back(c);
-  }
-  ASSERT_FALSE(page.empty());
-  // The last row, set apart by its top: the tops of one row's fonts differ by less than a
-  // point.
-  const double lastTop =
-      std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) {
-        return a.top < b.top;
-      })->top;
-  std::vector<PlacedCharacter> second;
-  std::copy_if(page.begin(), page.end(), std::back_inserter(second),
-               [&](const PlacedCharacter& c) { return c.top > lastTop - 4; });
-  // Above it, the header "Page  1" and the first row's eight words.
-  ASSERT_EQ(page.size() - second.size(), 5u + 32u);
-  std::sort(second.begin(), second.end(),
-            [](const PlacedCharacter& a, const PlacedCharacter& b) { return a.left < b.left; });
-  std::u16string shown;
-  for (const PlacedCharacter& c : second) shown += c.character;
-  EXPECT_EQ(shown,
+  const WrappedRows rows = wrappedOnPageOne(book(line + "\n"), path("out.pdf"));
+  ASSERT_EQ(rows.above, 5u + 32u);  // the header "Page  1" and the first row's eight words
+  EXPECT_EQ(rows.shown(),
             u"\u05DD\u05DC\u05D5\u05E2" + std::u16string(latin.begin(), latin.end()) + u"\u21AA");
-  EXPECT_NEAR(second.back().right, column.edge, 0.05);
+  ASSERT_FALSE(rows.last.empty());
+  EXPECT_NEAR(rows.last.back().right, rows.column.edge, 0.05);
+}
+
+TEST_F(RightToLeft, AWrappedLeftToRightLinesRowThatBeginsInHebrewStaysLeftToRight) {
+  // Eight Latin words fill most of a row; a Hebrew word of 40 letters does not fit after
+  // them, so the second row begins with Hebrew: "↪שש…ש עולם hello". As its left-to-right
+  // line's row it stands at the left edge, the mark leftmost, the Hebrew words right to left
+  // after it, and the Latin word rightmost.
+  std::string line;
+  for (int i = 0; i < 8; ++i) line += "hello ";
+  std::string shin;
+  for (int i = 0; i < 40; ++i) shin += "\u05E9";
+  line += shin + " \u05E2\u05D5\u05DC\u05DD hello";
+  const WrappedRows rows = wrappedOnPageOne(book(line + "\n"), path("out.pdf"));
+  ASSERT_EQ(rows.above, 5u + 40u);  // the header "Page  1" and the first row's eight words
+  EXPECT_EQ(rows.shown(),
+            u"\u21AA\u05DD\u05DC\u05D5\u05E2" + std::u16string(40, u'\u05E9') + u"hello");
+  ASSERT_FALSE(rows.last.empty());
+  EXPECT_NEAR(rows.last.front().left, rows.column.start, 0.05);
 }
 
 TEST_F(RightToLeft, BoundOnTheRightEverySheetSidesPagesChangeColumns) {
