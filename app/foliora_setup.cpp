@@ -195,6 +195,8 @@ void FolioraSetup::buildControls() {
   connect(cmdPreviousPage, &QPushButton::clicked, this, &FolioraSetup::previousPage);
   connect(txtThisPage, &QLineEdit::textEdited, this,
           [this](const QString& text) { book_.setPageField(text.toStdString()); });
+  // Enter applies the typed page as a click in the field does, for whoever types it.
+  connect(txtThisPage, &QLineEdit::returnPressed, this, &FolioraSetup::applyTypedPage);
   txtThisPage->installEventFilter(this);
 
   // The Tab key walks the path, the book lines, the left page, the page field, the right
@@ -509,6 +511,13 @@ QString FolioraSetup::helpTextPath() const {
 }
 
 void FolioraSetup::closeEvent(QCloseEvent* event) {
+  // A booklet being made goes on if the user says so when its window asks, and the program
+  // with it; cancelled, its window closes once the job has stopped.
+  if (BookletWindow* booklet = FolioraBooklet_.existing();
+      booklet && !booklet->close() && !booklet->closesWhenDone()) {
+    event->ignore();
+    return;
+  }
   // Unsaved typing is never dropped silently: each editor asks first, and Stay keeps
   // the program open.
   for (TextEditWindow* editor : {FolioraTextEdit_.existing(), FolioraHelpEdit_.existing()}) {
@@ -517,9 +526,8 @@ void FolioraSetup::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  for (QWidget* window :
-       std::initializer_list<QWidget*>{FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(),
-                                       FolioraHelp_.existing(), FolioraBooklet_.existing()}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           FolioraTextEdit_.existing(), FolioraHelpEdit_.existing(), FolioraHelp_.existing()}) {
     if (window) window->close();
   }
   event->accept();

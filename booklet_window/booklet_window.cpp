@@ -4,11 +4,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -372,8 +372,10 @@ void BookletWindow::buildControls() {
   // What the user chooses for a printer differently from what it offers is kept for it.
   connect(cboTurnOn, &QComboBox::activated, this, [this] { rememberOverrides(); });
   connect(chkTurnBacks, &QCheckBox::clicked, this, [this] { rememberOverrides(); });
-  connect(cboTwoSided, &QComboBox::currentIndexChanged, this,
-          [this](int index) { cboTurnOn->setEnabled(index == 0 && !busy_); });
+  connect(cboTwoSided, &QComboBox::currentIndexChanged, this, [this] {
+    enableTurning();
+    schedulePreview();
+  });
   connect(chkTurnBacks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
   connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
@@ -392,9 +394,16 @@ void BookletWindow::buildControls() {
   });
   connect(runner_, &BookletJobRunner::finished, this, &BookletWindow::jobFinished);
   connect(renderer_, &PreviewRenderer::rendered, this, &BookletWindow::previewRendered);
-  // Unlike in the editors, where Escape saves, Escape closes this window.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void BookletWindow::keyPressEvent(QKeyEvent* event) {
+  // Unlike in the editors, where Escape saves, Escape closes this window. It comes here only
+  // when no control took it first: a list that is open closes on it, and only the list.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void BookletWindow::fillPrinters() {
@@ -476,7 +485,7 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
     backsReversed_ = booklet::backsReversedByDefault(facts_.stacking);
     if (twoSided) applyOverrides();
   }
-  cboTurnOn->setEnabled(cboTwoSided->currentIndex() == 0 && !busy_);
+  enableTurning();
   describedPrinter_ = printer;
   describedDuplex_ = facts_.duplex;
   // Why nothing can be printed, in full: the closed printer list shows only its start. What a
@@ -484,6 +493,18 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
   if (!facts_.error.isEmpty() || lblStatus->text() == kAsking) lblStatus->setText(facts_.error);
   measureRows();
   schedulePreview();
+}
+
+bool BookletWindow::backsTurned() const {
+  return cboTwoSided->currentIndex() == 0 && chkTurnBacks->isChecked();
+}
+
+void BookletWindow::enableTurning() {
+  // The edge and the backs' turning are the printer's to follow: with Manual, the user turns
+  // the stack, as the question between the passes says, and the backs print as they are.
+  const bool automatic = cboTwoSided->currentIndex() == 0;
+  cboTurnOn->setEnabled(automatic && !busy_);
+  chkTurnBacks->setEnabled(automatic && !busy_);
 }
 
 void BookletWindow::rememberOverrides() {
@@ -597,7 +618,7 @@ QList<QImage> BookletWindow::sheetImages(long long sheet, double dpi) {
   const std::vector<long long> pages = pagesOfSheet(sheet);
   if (pages.empty()) return {};
   return sheet_picture::render(
-      sheet_picture::pdfOf(book_, pages, pageArea(), binding(), chkTurnBacks->isChecked()), dpi);
+      sheet_picture::pdfOf(book_, pages, pageArea(), binding(), backsTurned()), dpi);
 }
 
 void BookletWindow::schedulePreview() {
@@ -637,7 +658,7 @@ void BookletWindow::renderPreview() {
   if (printing::bindingRefusal(printing::frameOf(area), shown)) {
     shown = {.boundEdge = shown.boundEdge};
   }
-  const bool turned = chkTurnBacks->isChecked();
+  const bool turned = backsTurned();
   lblBackCaption->setText(turned ? QStringLiteral("Back, turned for the long edge")
                                  : QStringLiteral("Back"));
   previewAskedFor_ = renderer_->render(
@@ -743,14 +764,12 @@ void BookletWindow::setBusy(bool busy) {
   // first one left enabled while the settings waited.
   if (busy && !busy_) focusBeforeJob_ = focusWidget();
   busy_ = busy;
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{cboPrinter, spnCopies, cboTwoSided, chkTurnBacks,
-                                       cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
-                                       chkMarks, chkWrap, cboBinding, txtSheets, cmdSavePdf,
-                                       cmdClose}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           cboPrinter, spnCopies, cboTwoSided, cboPaper, spnSheetsPerSignature, spnGutter, spnCreep,
+           chkMarks, chkWrap, cboBinding, txtSheets, cmdSavePdf, cmdClose}) {
     control->setEnabled(!busy);
   }
-  cboTurnOn->setEnabled(!busy && cboTwoSided->currentIndex() == 0);
+  enableTurning();
   cmdPrint->setEnabled(canPrint());
   cmdTestSheet->setEnabled(canPrint());
   lblProgress->setVisible(busy);
@@ -765,6 +784,8 @@ void BookletWindow::setBusy(bool busy) {
 void BookletWindow::startJob(Running running, std::unique_ptr<printing::DocumentJob> job,
                              BookletJobRunner::PrinterMaker printer) {
   setBusy(true);
+  // What the job before came to is no longer the news.
+  lblStatus->clear();
   const int sides = job->sheetSides();
   barProgress->setRange(0, sides);
   barProgress->setValue(0);
@@ -819,7 +840,7 @@ BookletJobRunner::PrinterMaker BookletWindow::printerFor(
       copies, pass == Pass::Whole,
       cboTurnOn->currentIndex() == 0 ? booklet::Edge::Short : booklet::Edge::Long};
   // Only a sheet printed on both sides at once has backs the printer turns.
-  const bool turned = pass == Pass::Whole && chkTurnBacks->isChecked();
+  const bool turned = pass == Pass::Whole && backsTurned();
   // Made on the job's thread: the scheduler is asked for the printer and the job there.
   return [targets = targets_, printerName, paper = chosenPaper(), title, options, turned,
           isBack = std::move(isBack)] {
@@ -855,7 +876,7 @@ void BookletWindow::startTestSheetPass(Pass pass, const QString& printerName, bo
   auto job = std::make_unique<printing::TestSheetJob>(
       printing::testSheetSides(sides, reversed),
       printing::testSheetSettings(sides, reversed, whole ? std::optional(edge) : std::nullopt,
-                                  whole && chkTurnBacks->isChecked()));
+                                  whole && backsTurned()));
   // One copy: a test sheet settles the settings, whatever number of booklets follows.
   auto printer = printerFor(pass, printerName, QStringLiteral("Foliora test sheet"), 1,
                             [sides = job->sides()](long long i) {
@@ -965,7 +986,7 @@ void BookletWindow::saveAsPdf() {
   const QString notice = QString::fromStdString(file->notice());
   auto printer = std::make_unique<printing::PdfPrinter>(std::move(file), pageArea(), title());
   auto job = std::make_unique<printing::BookletJob>(book_, *choice);
-  if (chkTurnBacks->isChecked()) {
+  if (backsTurned()) {
     turnBacks(*printer, [pages = job->pages()](long long i) {
       return booklet::isBackSide(pages[std::size_t(i)]);
     });

@@ -94,6 +94,9 @@ class BookletWindow : public QWidget {
   // included; the settings wait until it is done.
   bool isBusy() const { return busy_; }
 
+  // Whether the window closes once the job it was asked to cancel has stopped.
+  bool closesWhenDone() const { return closeWhenDone_; }
+
   // Whether the print scheduler has yet to answer a question of the window's.
   bool isAskingScheduler() const;
 
@@ -110,6 +113,7 @@ class BookletWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +136,10 @@ class BookletWindow : public QWidget {
   void printerChosen();
   void printerDescribed(const QString& printer, const QString& paper, const PrinterFacts& facts);
   void rememberOverrides();
+  // Whether the backs are turned in the preview, the job and the PDF: with Automatic, as
+  // "Turn the backs" says; with Manual, never.
+  bool backsTurned() const;
+  void enableTurning();
   void applyOverrides();
   void showSheet(long long sheet);
   void namePreview();

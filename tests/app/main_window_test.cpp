@@ -300,6 +300,9 @@ TEST_F(Navigation, TypedPageTakesEffectOnAClickInTheField) {
   clickPageField();
   EXPECT_EQ(pageField()->text(), "x");
   EXPECT_EQ(headerOf(0), "Page  8");
+  typePage("3");
+  QTest::keyClick(pageField(), Qt::Key_Return);
+  EXPECT_EQ(headerOf(1), "Page  3") << "Enter applies it as a click does";
 }
 
 TEST_F(Navigation, NoPageFieldCrashesACommand) {

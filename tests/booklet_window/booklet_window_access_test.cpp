@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -140,12 +141,11 @@ TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
   EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
 }
 
-// As closing the window during a job does, Escape asks before the job is given up.
-TEST_F(BookletWindowTest, EscapeDuringAJobAsksBeforeItCancels) {
+// As closing the window during a job does, Escape and quitting the program ask before the
+// job is given up: a job kept going keeps its window open, and the program with it.
+TEST_F(BookletWindowTest, EscapeOrQuittingDuringAJobAsksBeforeItCancels) {
   loadBook(twentyPageBook());
-  choose("cboPrinter", "Duplex");
-  BookletWindow& shown = booklet();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  window->show();
   QSemaphore atPageFive, goOn;
   targets.onPrint = [&](const QString& text) {
     if (text == "Page  5") {
@@ -153,24 +153,58 @@ TEST_F(BookletWindowTest, EscapeDuringAJobAsksBeforeItCancels) {
       goOn.acquire();
     }
   };
-  for (const bool cancel : {false, true}) {
-    SCOPED_TRACE(cancel ? "cancelled" : "kept");
-    targets.jobs.clear();
-    dialogs.questions.clear();
-    dialogs.okAnswer = cancel;
-    QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
-    QTest::keyClick(&shown, Qt::Key_Escape);
-    ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0].text,
-              "The booklet is being printed. Cancel it and close this window?");
-    EXPECT_EQ(dialogs.defaultAnswers.back(), toolkit::DefaultAnswer::Cancel);
-    goOn.release();
-    testsupport::settle(&shown);
-    ASSERT_EQ(targets.jobs.size(), 1u);
-    EXPECT_EQ(targets.jobs[0].record->printed().constLast(), cancel ? "KillDoc" : "EndDoc");
-    EXPECT_EQ(shown.isVisible(), !cancel);
+  const struct {
+    const char* name;
+    std::function<void(BookletWindow&)> close;
+    bool quits;
+  } ways[] = {
+      {"Escape", [](BookletWindow& shown) { QTest::keyClick(&shown, Qt::Key_Escape); }, false},
+      {"quitting", [&](BookletWindow&) { window->close(); }, true},
+  };
+  for (const auto& way : ways) {
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (cancel ? ", cancelled" : ", kept"));
+      choose("cboPrinter", "Duplex");  // the window is made again once it has closed
+      BookletWindow& shown = booklet();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+      targets.jobs.clear();
+      dialogs.questions.clear();
+      dialogs.okAnswer = cancel;
+      QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
+      EXPECT_EQ(control<QLabel>("lblStatus")->text(), "") << "what the job before came to is gone";
+      way.close(shown);
+      ASSERT_EQ(dialogs.questions.size(), 1u);
+      EXPECT_EQ(dialogs.questions[0].text,
+                "The booklet is being printed. Cancel it and close this window?");
+      EXPECT_EQ(dialogs.defaultAnswers.back(), toolkit::DefaultAnswer::Cancel);
+      goOn.release();
+      testsupport::settle(&shown);
+      ASSERT_EQ(targets.jobs.size(), 1u);
+      EXPECT_EQ(targets.jobs[0].record->printed().constLast(), cancel ? "KillDoc" : "EndDoc");
+      EXPECT_EQ(shown.isVisible(), !cancel);
+      EXPECT_EQ(window->isVisible(), !(cancel && way.quits));
+    }
   }
+}
+
+// Escape closes a list opened in the window, and only the list.
+TEST_F(BookletWindowTest, EscapeInAnOpenListClosesTheListOnly) {
+  loadBook(twentyPageBook());
+  BookletWindow& shown = booklet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+  auto* printers = control<QComboBox>("cboPrinter");
+  printers->setFocus();
+  printers->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  // Through the popup's window, as the display delivers keys, shortcuts included.
+  QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+  testsupport::settle(&shown);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(shown.isVisible());
+  QTest::keyClick(printers, Qt::Key_Escape);
+  testsupport::settle(&shown);
+  EXPECT_FALSE(shown.isVisible()) << "with the list closed, Escape closes the window";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "tests/booklet_window/booklet_window_fixture.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -144,6 +145,25 @@ TEST_F(BookletWindowTest, EachPrinterGetsItsEdgeItsTurnedBacksAndItsBacksOrder) 
   // Choosing the short edge leaves the backs as they are.
   control<QComboBox>("cboTurnOn")->setCurrentIndex(0);
   EXPECT_FALSE(control<QCheckBox>("chkTurnBacks")->isChecked());
+
+  // With Manual the user turns the stack: the backs print, save and show as they are,
+  // whatever "Turn the backs" held.
+  control<QComboBox>("cboTurnOn")->setCurrentIndex(1);
+  control<QComboBox>("cboTwoSided")->setCurrentIndex(1);
+  EXPECT_FALSE(control<QCheckBox>("chkTurnBacks")->isEnabled());
+  EXPECT_FALSE(control<QComboBox>("cboTurnOn")->isEnabled());
+  testsupport::settle(&booklet());
+  EXPECT_EQ(control<QLabel>("lblBackCaption")->text(), "Back");
+  const QString pdf = QString::fromStdString((dir.path() / "manual.pdf").string());
+  bookletDialogs.saveAnswer = pdf;
+  click("cmdSavePdf");
+  EXPECT_FALSE(testsupport::headerEdges(pdf).contains(QLatin1Char('t')))
+      << testsupport::headerEdges(pdf).toStdString();
+  control<QComboBox>("cboTwoSided")->setCurrentIndex(0);
+  EXPECT_TRUE(control<QCheckBox>("chkTurnBacks")->isEnabled());
+  click("cmdSavePdf");
+  EXPECT_TRUE(testsupport::headerEdges(pdf).contains(QLatin1Char('t')))
+      << "with Automatic they are turned";
 
   // A face-up printer offers its backs last sheet first.
   choose("cboPrinter", "FaceUp");

@@ -389,6 +389,9 @@ TEST(RealDialogs, FileDialogReturnsTheChosenFileOrNothing) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     filters = dialog->nameFilters();
+    // The dialog leaves the name field as it is while the field has the focus, which it may
+    // or may not have by now.
+    if (QWidget* focus = dialog->focusWidget()) focus->clearFocus();
     dialog->selectFile(path);
     static_cast<QDialog*>(dialog)->accept();
   });
