@@ -91,8 +91,13 @@ void appendNumber(std::string& out, double value) {
 }
 
 PdfDocument::PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, double height,
-                         QString title)
-    : sink_(sink), fonts_(fonts), width_(width), height_(height), title_(std::move(title)) {
+                         QString title, std::uint64_t largestTableOffset)
+    : sink_(sink),
+      fonts_(fonts),
+      width_(width),
+      height_(height),
+      title_(std::move(title)),
+      largestTableOffset_(largestTableOffset) {
   // Catalog, page tree, resources and information come first in number, last in the file.
   offsets_.assign(kInfo + 1, 0);
 }
@@ -348,6 +353,30 @@ bool PdfDocument::writeFont(int font) {
   return flush();
 }
 
+bool PdfDocument::writeCrossReferenceStream(std::uint64_t at) {
+  // The stream is the last object, and lists itself.
+  const int self = newObject();
+  offsets_[std::size_t(self)] = at;
+  // Each entry is a type byte, five bytes of offset (a terabyte) and two of generation.
+  constexpr int kOffsetBytes = 5;
+  std::string entries;
+  const auto add = [&](unsigned type, std::uint64_t field, unsigned generation) {
+    entries += char(type);
+    for (int shift = 8 * (kOffsetBytes - 1); shift >= 0; shift -= 8) {
+      entries += char((field >> shift) & 0xFF);
+    }
+    entries += char(generation >> 8);
+    entries += char(generation & 0xFF);
+  };
+  add(0, 0, 0xFFFF);  // object 0, the head of the list of free objects
+  for (std::size_t id = 1; id < offsets_.size(); ++id) add(1, offsets_[id], 0);
+  const std::string keys = " /Type /XRef /Size " + std::to_string(offsets_.size()) + " /W [1 " +
+                           std::to_string(kOffsetBytes) + " 2] /Root 1 0 R /Info 4 0 R";
+  if (!putStream(self, entries, keys)) return false;
+  put("startxref\n" + std::to_string(at) + "\n%%EOF\n");
+  return flush();
+}
+
 bool PdfDocument::finish() {
   if (pageOpen_ && !endPage()) return false;
   if (!error_.isEmpty() || !writeFinishedPages(true)) return false;
@@ -374,7 +403,9 @@ bool PdfDocument::finish() {
   beginObject(kCatalog);
   put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
 
+  // Every object lies before the cross-reference, so its offset is the largest.
   const std::uint64_t xref = written_ + buffer_.size();
+  if (xref > largestTableOffset_) return writeCrossReferenceStream(xref);
   put("xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n");
   char entry[24];
   for (std::size_t id = 1; id < offsets_.size(); ++id) {

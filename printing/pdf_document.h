@@ -21,7 +21,13 @@ class FontCatalog;
 // is two numbers, and at most two pages' content at a time.
 class PdfDocument {
  public:
-  PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, double height, QString title);
+  // The largest offset a cross-reference table can give in its ten digits: the objects of a
+  // larger file are listed in a cross-reference stream instead.
+  static constexpr std::uint64_t kLargestTableOffset = 9'999'999'999;
+
+  // largestTableOffset: where the table gives way to the stream; smaller only in tests.
+  PdfDocument(ByteSink& sink, FontCatalog& fonts, double width, double height, QString title,
+              std::uint64_t largestTableOffset = kLargestTableOffset);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
@@ -59,11 +65,14 @@ class PdfDocument {
   // Writes the pages compressed so far, or all of them, waiting where it must.
   bool writeFinishedPages(bool all);
   bool writeFont(int font);
+  // Lists the objects in a cross-reference stream starting at offset `at`, and ends the file.
+  bool writeCrossReferenceStream(std::uint64_t at);
 
   ByteSink& sink_;
   FontCatalog& fonts_;
   double width_, height_;
   QString title_;
+  std::uint64_t largestTableOffset_;
   QString error_;
   std::string buffer_;
   std::uint64_t written_ = 0;

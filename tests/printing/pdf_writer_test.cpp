@@ -8,12 +8,13 @@
 #include <random>
 
 #include "printing/byte_sink.h"
+#include "printing/font_catalog.h"
 #include "printing/pdf_document.h"
 #include "printing/pdf_font.h"
 #include "printing/pdf_printer.h"
-#include "textfile/entry_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "textfile/entry_text.h"
 
 namespace {
 
@@ -261,6 +262,32 @@ TEST_F(PdfWriter, AnEmptyDocumentIsABlankPageOrNothingAtAll) {
 }
 
 // Numbers are written with at most three decimals, without trailing zeros or a sign on zero.
+// A cross-reference table gives offsets in ten digits; a file larger than that lists its
+// objects in a stream, which readers check as strictly.
+TEST_F(PdfWriter, PastTheTablesLargestOffsetTheObjectsAreListedInAStream) {
+  for (const std::uint64_t largest :
+       {printing::PdfDocument::kLargestTableOffset, std::uint64_t{100}}) {
+    SCOPED_TRACE(largest);
+    received = {};
+    MemorySink sink(received);
+    printing::FontCatalog fonts;
+    printing::PdfDocument document(sink, fonts, 842, 595, QStringLiteral("test"), largest);
+    for (int page = 0; page < 3; ++page) {
+      ASSERT_TRUE(document.beginPage("0 0 100 100 re f\n"));
+      ASSERT_TRUE(document.endPage());
+    }
+    ASSERT_TRUE(document.finish());
+    ASSERT_GT(received.bytes.size(), 100u);
+    const bool inAStream = largest == 100;
+    EXPECT_EQ(received.bytes.find("\nxref\n0 ") == std::string::npos, inAStream);
+    EXPECT_EQ(received.bytes.find("/Type /XRef") != std::string::npos, inAStream);
+    const auto check = testsupport::runProcess("qpdf", {"--check", saved()});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(testsupport::runProcess("qpdf", {"--show-npages", saved()}).out.trimmed(), "3");
+  }
+}
+
 TEST(PdfNumber, IsTheShortestFixedFormOfThreeDecimals) {
   const std::pair<double, const char*> cases[] = {
       {0, "0"},
