@@ -377,9 +377,17 @@ void BookletWindow::buildControls() {
     schedulePreview();
   });
   connect(chkTurnBacks, &QCheckBox::toggled, this, [this] { schedulePreview(); });
-  connect(cmdPrint, &QPushButton::clicked, this, [this] { print(); });
-  connect(cmdSavePdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
-  connect(cmdTestSheet, &QPushButton::clicked, this, [this] { printTestSheet(); });
+  // A button pressed by its access key takes the focus as a click would give it, so that the
+  // focus comes back to it once its job has ended.
+  const auto starts = [this](QPushButton* button, void (BookletWindow::*start)()) {
+    connect(button, &QPushButton::clicked, this, [this, button, start] {
+      button->setFocus();
+      (this->*start)();
+    });
+  };
+  starts(cmdPrint, &BookletWindow::print);
+  starts(cmdSavePdf, &BookletWindow::saveAsPdf);
+  starts(cmdTestSheet, &BookletWindow::printTestSheet);
   connect(questions_, &PrinterQuestions::printersAnswered, this, &BookletWindow::printersAnswered);
   connect(questions_, &PrinterQuestions::printerDescribed, this, &BookletWindow::printerDescribed);
   connect(questions_, &PrinterQuestions::allAnswered, this, [this] {

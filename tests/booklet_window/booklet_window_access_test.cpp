@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -138,6 +139,13 @@ TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
   choose("cboPrinter", "Duplex");
   click("cmdPrint");
   ASSERT_EQ(targets.jobs.size(), 1u);
+  EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
+  // Pressed by its access key, as here, a button is clicked without the focus: the job gives
+  // it the focus all the same.
+  control<QCheckBox>("chkMarks")->setFocus();
+  control<QPushButton>("cmdPrint")->click();
+  testsupport::settle(&shown);
+  ASSERT_EQ(targets.jobs.size(), 2u);
   EXPECT_EQ(shown.focusWidget(), control<QPushButton>("cmdPrint"));
 }
 
