@@ -940,6 +940,12 @@ void BookletWindow::reportTestSheet(const Running& running,
 void BookletWindow::askForTheBacks(const printing::DocumentJob& fronts, const Running& running) {
   // Still busy while the stack is turned, so that the book is not laid out again between
   // the fronts and the backs: the backs are made from the book the fronts were made from.
+  // Nothing is being made meanwhile, and the question has its own Cancel: the progress line
+  // shows again with the backs.
+  for (QWidget* progress :
+       std::initializer_list<QWidget*>{lblProgress, barProgress, cmdCancelJob}) {
+    progress->setVisible(false);
+  }
   const bool turned = bookletDialogs_.askToPrintBacks(this, turnTheStack(facts_.stacking),
                                                       facts_.stacking, backsReversed_);
   if (!turned) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QStandardItemModel>
@@ -192,6 +193,11 @@ TEST_F(BookletWindowTest, ManualTwoSidedPrintsTheFrontsAsksThenPrintsTheBacks) {
                         {"backs in reverse order", true, true, reversed(backs)},
                         {"backs cancelled", false, false, {}}};
   bool offered = false;
+  // While the stack is turned nothing is being made: no progress line stands under the question.
+  QList<bool> progressShown;
+  bookletDialogs.beforeAnswer = [&] {
+    progressShown << control<QProgressBar>("barProgress")->isVisible();
+  };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     targets.jobs.clear();
@@ -210,6 +216,7 @@ TEST_F(BookletWindowTest, ManualTwoSidedPrintsTheFrontsAsksThenPrintsTheBacks) {
   }
   EXPECT_EQ(control<QLabel>("lblStatus")->text(), "The fronts were printed; the backs were not.");
   EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(progressShown, QList<bool>({false, false, false}));
 }
 
 TEST_F(BookletWindowTest, TheStepsBetweenThePassesAreThoseOfTheCommandLineHelp) {
