@@ -212,13 +212,14 @@ TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
 TEST_F(PrintingThroughCups, AJobStoppedHalfwayIsCancelledAndLeavesNothing) {
   // foliora-print is stopped once its job is under way; the job is cancelled and nothing
   // is left in the temporary folder. The book is long enough that the job is still being
-  // sent when the stop comes, on a loaded machine too.
+  // sent when the stop comes, with other tests running beside this one too (a million lines
+  // once were not: sent in a few tenths of a second, they were whole before the stop).
   const testsupport::TempDir temporary;
   QProcess process;
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   variables.insert("TMPDIR", temporary.path().c_str());
   process.setProcessEnvironment(variables);
-  process.start(FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(1000000, "line")), "--print"});
+  process.start(FOLIORA_PRINT_PATH, {book(testsupport::numberedLines(3000000, "line")), "--print"});
   ASSERT_TRUE(QTest::qWaitFor([] { return !queueEmpty(); }, 30000)) << "no job was made";
   process.terminate();
   ASSERT_TRUE(process.waitForFinished(30000));
