@@ -61,6 +61,14 @@ int runTextRequest(const cli::CommandLine& request) {
   return status;
 }
 
+// Whether the file at path is the one standard output writes into.
+bool isStandardOutput(const std::string& path) {
+  struct stat named {};
+  struct stat output {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
 // A closed standard stream is no book and no output; /dev/null stands in for it only so that
 // no file opened later takes its number.
 bool refuseClosedStreams(const cli::CommandLine& request) {
@@ -68,12 +76,8 @@ bool refuseClosedStreams(const cli::CommandLine& request) {
   bool writesStandardOutput = request.mode != Mode::Print && request.mode != Mode::Pdf;
   if (request.mode == Mode::Pdf) {
     // /dev/stdout names the stand-in too.
-    struct stat target {};
-    struct stat output {};
-    writesStandardOutput = request.pdfPath == cli::kStandardStream ||
-                           (::stat(request.pdfPath.c_str(), &target) == 0 &&
-                            ::fstat(STDOUT_FILENO, &output) == 0 &&
-                            target.st_dev == output.st_dev && target.st_ino == output.st_ino);
+    writesStandardOutput =
+        request.pdfPath == cli::kStandardStream || isStandardOutput(request.pdfPath);
   }
   if (closedAtStart.input && request.bookPath == cli::kStandardStream) {
     std::cerr << "foliora-print: Cannot read standard input: it is closed\n";
@@ -89,11 +93,7 @@ bool refuseClosedStreams(const cli::CommandLine& request) {
 // Refuses standard output where it is the book, opened by the shell to be written over or
 // added to.
 std::optional<std::string> bookAsStandardOutput(const std::string& bookPath) {
-  struct stat book {};
-  struct stat output {};
-  if (bookPath != cli::kStandardStream && ::stat(bookPath.c_str(), &book) == 0 &&
-      ::fstat(STDOUT_FILENO, &output) == 0 && book.st_dev == output.st_dev &&
-      book.st_ino == output.st_ino) {
+  if (bookPath != cli::kStandardStream && isStandardOutput(bookPath)) {
     return standardOutputName() + " is the book itself";
   }
   return std::nullopt;
