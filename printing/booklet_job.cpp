@@ -58,8 +58,9 @@ BookletJobResult BookletJob::run(Printer& printer,
     result.reason = QStringLiteral("there is not enough memory to make the booklet");
   } else if (changed) {
     result.outcome = BookletJobResult::Outcome::BookChanged;
-    result.reason = QStringLiteral("\"%1\" changed while it was printed; the booklet was abandoned")
-                        .arg(QString::fromStdString(book_.bookFilePath()));
+    result.reason =
+        QStringLiteral("\"%1\" changed while its booklet was made; the booklet was abandoned")
+            .arg(QString::fromStdString(book_.bookFilePath()));
   } else if (cancelled_ && printer.errorString().isEmpty()) {
     result.outcome = BookletJobResult::Outcome::Cancelled;
   } else {

@@ -322,7 +322,8 @@ TEST_F(BookletWindowTest, ABookChangedDuringAJobOrAtTheBacksQuestionIsLaidOutAga
   };
   const Case cases[] = {
       {"during the job", "Duplex",
-       "Nothing was printed: \"%1\" changed while it was printed; the booklet was abandoned."},
+       "Nothing was printed: \"%1\" changed while its booklet was made; the booklet was "
+       "abandoned."},
       {"at the backs question", "Simplex",
        "The fronts were printed; the backs were not: \"%1\" changed after the fronts were "
        "printed."},

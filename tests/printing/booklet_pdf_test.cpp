@@ -516,8 +516,9 @@ TEST_F(BookletPdf, BookThatChangesWhilePrintedIsReportedAndAbandoned) {
   drain.join();
   close(reader);
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.endsWith("foliora-print: \"" + bookPath +
-                                  "\" changed while it was printed; the booklet was abandoned\n"))
+  EXPECT_TRUE(
+      result.err.endsWith("foliora-print: \"" + bookPath +
+                          "\" changed while its booklet was made; the booklet was abandoned\n"))
       << result.err.toStdString();
 }
 

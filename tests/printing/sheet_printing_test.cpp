@@ -51,7 +51,7 @@ TEST(BookletJob, EndsDoneCancelledOnAChangedBookOrOnAFailureAndSaysWhich) {
          std::fclose(file);
        },
        -1, Outcome::BookChanged,
-       "\"%1\" changed while it was printed; the booklet was abandoned"},
+       "\"%1\" changed while its booklet was made; the booklet was abandoned"},
       {"printer fails", {}, 300, Outcome::Failed, "the printer jammed"},
       {"memory runs out",
        [](printing::BookletJob&, const std::string&) { throw std::bad_alloc(); }, -1,
