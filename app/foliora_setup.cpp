@@ -20,6 +20,7 @@
 
 #include "about/about_box.h"
 #include "app/book_lines_model.h"
+#include "app/book_relayout.h"
 #include "app/main_window_keys.h"
 #include "printing/losses.h"
 #include "printing/printer.h"
@@ -88,6 +89,7 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
         window->setWrapChanged([this](std::shared_ptr<const booklet::RowMeasure> measure) {
           setRowMeasure(std::move(measure));
         });
+        window->setLayingOut(relayout_->busy());
         // A book changed while it was printed is laid out again once the job has let go.
         connect(window, &BookletWindow::jobEnded, this, [this] { bookFileChanged(); });
         return window;
@@ -104,6 +106,8 @@ FolioraSetup::FolioraSetup(toolkit::Dialogs& dialogs, const toolkit::Clock& cloc
   txtBookTextFile->setAcceptDrops(false);
   txtThisPage->setAcceptDrops(false);
   toolkit::ActivationTracker::instance().track(this, [this] { activate(); });
+  relayout_ =
+      new BookRelayout([this](BookRelayout::Result result) { relaidOut(std::move(result)); }, this);
   bookWatcher_ = new QFileSystemWatcher(this);
   connect(bookWatcher_, &QFileSystemWatcher::fileChanged, this, [this] { bookFileChanged(); });
 }
@@ -343,7 +347,26 @@ void FolioraSetup::setSheetsPerSignature(int sheets) {
 
 void FolioraSetup::setRowMeasure(std::shared_ptr<const booklet::RowMeasure> measure) {
   book_.setRowMeasure(std::move(measure));
-  if (!book_.bookFilePath().empty() && LoadFile()) PagesShow();
+  if (book_.bookFilePath().empty()) return;
+  // Every line is measured as it prints, which takes seconds in a book of millions of lines:
+  // the book is laid out on a thread of its own, and shown as it was until then.
+  relayout_->request({book_.bookFilePath(), book_.rowMeasure(), book_.layoutVersion()});
+  if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->setLayingOut(true);
+}
+
+bool FolioraSetup::isLayingOut() const { return relayout_->busy(); }
+
+void FolioraSetup::relaidOut(BookRelayout::Result result) {
+  if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->setLayingOut(false);
+  // A book loaded meanwhile, opened or saved, was laid out with the latest measure already.
+  if (result.bookVersion != book_.layoutVersion()) return;
+  if (const auto* failure = std::get_if<booklet::LoadFailure>(&result.layout)) {
+    reportLoadFailure(*failure);
+    return;
+  }
+  book_.adopt(std::get<booklet::Book::Prepared>(std::move(result.layout)));
+  showBook();
+  PagesShow();
 }
 
 void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/book_relayout.h"
 #include "app/recent_books.h"
 #include "booklet/book.h"
 #include "booklet_window/booklet_window.h"
@@ -64,8 +65,11 @@ class FolioraSetup : public QMainWindow {
   // Sets how many sheets fold together as one signature (0: the whole book is one
   // booklet); a loaded book's sheet side view shows the new pairing at once.
   void setSheetsPerSignature(int sheets);
-  // Lays the book out again with its long lines wrapped by the measure, or cut without one.
+  // Lays the book out again with its long lines wrapped by the measure, or cut without one,
+  // on a thread of its own: the windows show the book as it was until it is done.
   void setRowMeasure(std::shared_ptr<const booklet::RowMeasure> measure);
+  // Whether the book is being laid out again for a new measure.
+  bool isLayingOut() const;
 
   // The folder the program was started in, recorded on activation.
   const QString& startDirectory() const { return txtThisPath_; }
@@ -113,6 +117,7 @@ class FolioraSetup : public QMainWindow {
   void applyTypedPage();
   void watchBookFile();
   void bookFileChanged();
+  void relaidOut(BookRelayout::Result result);
 
   toolkit::Dialogs& dialogs_;
   const toolkit::Clock& clock_;
@@ -150,6 +155,7 @@ class FolioraSetup : public QMainWindow {
   // the file, the book is laid out again.
   QFileSystemWatcher* bookWatcher_;
   bool reportingChange_ = false;
+  BookRelayout* relayout_;
 
   // The secondary windows, one of each kind, made when first shown.
   toolkit::WindowSlot<TextEditWindow> FolioraTextEdit_;

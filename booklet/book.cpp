@@ -19,12 +19,24 @@ std::optional<LoadFailure> Book::LoadFile() {
 }
 
 std::optional<LoadFailure> Book::loadBook(const std::string& path) {
-  auto opened = BookFile::open(path, BookFile::kReadSize, rowMeasure_);
-  if (auto* reason = std::get_if<std::string>(&opened)) return LoadFailure{path, *reason};
-  layout_ = layOut(std::get<std::shared_ptr<BookFile>>(std::move(opened)));
-  bookFilePath_ = path;
-  lineCount_ = entryCount();
+  auto prepared = prepare(path, rowMeasure_);
+  if (auto* failure = std::get_if<LoadFailure>(&prepared)) return std::move(*failure);
+  adopt(std::get<Prepared>(std::move(prepared)));
   return std::nullopt;
+}
+
+std::variant<LoadFailure, Book::Prepared> Book::prepare(const std::string& path,
+                                                        std::shared_ptr<const RowMeasure> measure) {
+  auto opened = BookFile::open(path, BookFile::kReadSize, std::move(measure));
+  if (auto* reason = std::get_if<std::string>(&opened)) return LoadFailure{path, *reason};
+  return Prepared{path, std::get<std::shared_ptr<BookFile>>(std::move(opened))};
+}
+
+void Book::adopt(Prepared prepared) {
+  layout_ = layOut(std::move(prepared.file));
+  bookFilePath_ = std::move(prepared.path);
+  lineCount_ = entryCount();
+  ++layoutVersion_;
 }
 
 Book::Layout Book::layOut(std::shared_ptr<const BookFile> file) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "booklet/entry.h"
@@ -56,6 +57,25 @@ class Book {
   // Makes path the book file and lays it out. A file that cannot be read changes
   // nothing, the book file path included.
   std::optional<LoadFailure> loadBook(const std::string& path);
+
+  // A book file laid out by prepare, ready for adopt.
+  struct Prepared {
+    std::string path;
+    std::shared_ptr<const BookFile> file;
+  };
+
+  // Lays a book file out as loadBook would, without touching any book: with a row measure
+  // that makes a large book slow to lay out, a window runs this on a thread of its own and
+  // goes on showing the book as it was. Any thread may call it.
+  static std::variant<LoadFailure, Prepared> prepare(const std::string& path,
+                                                     std::shared_ptr<const RowMeasure> measure);
+
+  // Takes a prepared layout as the book's own, its file as the book file.
+  void adopt(Prepared prepared);
+
+  // Grows by one each time the book is laid out: a layout prepared from an older version
+  // is older than the book, and is not to be adopted.
+  std::uint64_t layoutVersion() const { return layoutVersion_; }
 
   // Fills both page lists with the current page and its partner page of the sheet side.
   // A page field that holds no number leaves both lists empty.
@@ -145,6 +165,7 @@ class Book {
   bool pagesShown_ = false;
   int sheetsPerSignature_ = 0;
   std::shared_ptr<const RowMeasure> rowMeasure_;
+  std::uint64_t layoutVersion_ = 0;
 };
 
 }  // namespace booklet

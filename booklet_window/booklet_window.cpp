@@ -764,7 +764,18 @@ booklet::Binding BookletWindow::binding() const {
 }
 
 bool BookletWindow::canPrint() const {
-  return !busy_ && !questions_->asking() && !chosenPrinter().isEmpty() && facts_.error.isEmpty();
+  return !busy_ && !layingOut_ && !questions_->asking() && !chosenPrinter().isEmpty() &&
+         facts_.error.isEmpty();
+}
+
+void BookletWindow::setLayingOut(bool layingOut) {
+  layingOut_ = layingOut;
+  cmdPrint->setEnabled(canPrint());
+  cmdTestSheet->setEnabled(canPrint());
+  cmdSavePdf->setEnabled(!busy_ && !layingOut_);
+  if (busy_) return;
+  lblProgress->setText(layingOut ? QStringLiteral("Laying the book out again…") : QString());
+  lblProgress->setVisible(layingOut);
 }
 
 void BookletWindow::setBusy(bool busy) {
@@ -979,7 +990,7 @@ void BookletWindow::print() {
 }
 
 void BookletWindow::saveAsPdf() {
-  if (busy_) return;
+  if (busy_ || layingOut_) return;
   const auto choice = choiceOrSay(booklet::Sides::All);
   if (!choice) return;
   const QFileInfo bookFile(QString::fromStdString(book_.bookFilePath()));

@@ -59,6 +59,11 @@ class BookletWindow : public QWidget {
   // Takes the book as the main window holds it now and shows its sheets again.
   void bookChanged();
 
+  // Told while the main window lays its book out again for a new measure: nothing is
+  // printed or saved from the book as it was, and the progress line says why.
+  void setLayingOut(bool layingOut);
+  bool isLayingOut() const { return layingOut_; }
+
   // Tells the main window how its book's rows are to be measured: a measure on the chosen
   // paper and gutter while "Wrap long lines" is checked, none otherwise. Called when that
   // changes; the main window lays the book out again and calls bookChanged.
@@ -197,6 +202,7 @@ class BookletWindow : public QWidget {
   QList<int> pagesShown_;
   bool backsReversed_ = false;
   bool busy_ = false;
+  bool layingOut_ = false;
   bool closeWhenDone_ = false;
   QPointer<QWidget> focusBeforeJob_;
   std::optional<Running> running_;

@@ -4,16 +4,14 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "booklet/binding.h"
 #include "booklet/book.h"
 #include "printing/page_area.h"
+#include "toolkit/latest_request_thread.h"
 
 // Draws the preview's sheet sides on a thread of its own, which lives as long as the window:
 // a request supersedes the one before it, whose pictures are dropped unseen, and the
@@ -34,7 +32,6 @@ class PreviewRenderer : public QObject {
   };
 
   explicit PreviewRenderer(QObject* parent = nullptr);
-  ~PreviewRenderer() override;
 
   // Asks for the sheet sides of a request; returns the number rendered() will carry.
   std::uint64_t render(Request request);
@@ -44,15 +41,11 @@ class PreviewRenderer : public QObject {
   void rendered(std::uint64_t number, const QList<QImage>& pictures);
 
  private:
-  void work();
+  QList<QImage> draw(const Request& request);  // on the thread
 
-  std::mutex mutex_;
-  std::condition_variable requested_;
-  std::optional<Request> pending_;
-  std::uint64_t requests_ = 0;
-  bool stopping_ = false;
-  std::thread worker_;
-  // The worker's own: the document drawn last and what it was drawn from.
+  // The thread's own: the document drawn last and what it was drawn from.
   QByteArray pdf_;
   std::optional<Request> drawn_;
+  // Last, so that it stops before what it draws with goes.
+  toolkit::LatestRequestThread<Request, QList<QImage>> thread_;
 };

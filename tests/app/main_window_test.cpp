@@ -7,8 +7,11 @@
 #include <QScreen>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "app/book_lines_model.h"
+#include "booklet/row_wrap.h"
 #include "tests/app/main_window_fixture.h"
 #include "toolkit/twips.h"
 
@@ -238,6 +241,90 @@ TEST_F(LoadTextFile, BookChangedByAnotherProgramIsLaidOutAgain) {
   ASSERT_EQ(std::rename(replacement.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() > before + 1; }));
   EXPECT_EQ(pageList(1)->item(2)->text(), "third");
+}
+
+// Rows of `room` ASCII characters. Off the window's thread it measures nothing until the
+// gate opens, so a layout on a thread of its own stays under way while the test looks.
+class GatedMeasure : public booklet::RowMeasure {
+ public:
+  GatedMeasure(std::size_t room, std::shared_future<void> gate)
+      : room_(room), gate_(std::move(gate)), windowThread_(std::this_thread::get_id()) {}
+
+  bool fitsInRow(std::string_view bytes) const override {
+    if (std::this_thread::get_id() != windowThread_) gate_.wait();
+    return bytes.size() <= room_;
+  }
+  void read(std::string_view bytes, booklet::PrintedLine& out) const override {
+    out.text = std::string(bytes);
+    out.clusters.clear();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      out.clusters.push_back({std::uint32_t(at + 1), bytes[at] == ' '});
+    }
+  }
+  bool fits(std::string_view printed) const override {
+    // The continuation mark is one character of three bytes.
+    const std::size_t marks = printed.starts_with(booklet::kContinuationMark) ? 2 : 0;
+    return printed.size() - marks <= room_;
+  }
+
+ private:
+  std::size_t room_;
+  std::shared_future<void> gate_;
+  std::thread::id windowThread_;
+};
+
+// A new row measure lays the book out on a thread of its own: the window shows the book as
+// it was and answers meanwhile, the latest measure wins, and a book loaded in between is not
+// replaced by the older layout.
+TEST_F(LoadTextFile, ANewRowMeasureLaysTheBookOutWhileTheWindowGoesOn) {
+  const std::string text = "Title\naaaa bbbb cccc dddd\n" + numberedLines(40);
+  const QString path = loadBook(text);
+  const auto rows = [](const booklet::Book& book) {
+    QStringList all;
+    for (long long i = 0; i < book.entryCount(); ++i) {
+      const booklet::Entry entry = book.entry(i);
+      all << QString::fromUtf8(entry.text());
+    }
+    return all;
+  };
+  const QStringList cut = rows(window->book());
+  std::promise<void> open;
+  const std::shared_future<void> gate = open.get_future().share();
+
+  window->setRowMeasure(std::make_shared<GatedMeasure>(10, gate));
+  const auto latest = std::make_shared<GatedMeasure>(7, gate);
+  window->setRowMeasure(latest);
+  QTest::qWait(50);
+  EXPECT_TRUE(window->isLayingOut());
+  EXPECT_EQ(rows(window->book()), cut) << "the book as it was, until the layout is done";
+  EXPECT_EQ(pageList(1)->item(3)->text(), "aaaa bbbb cccc dddd");
+  click("cmdNextPage");
+  EXPECT_EQ(pageField()->text(), "2") << "the window answers meanwhile";
+
+  open.set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLayingOut(); }, 60000));
+  booklet::Book expected;
+  expected.setRowMeasure(latest);
+  ASSERT_FALSE(expected.loadBook(path.toStdString()));
+  EXPECT_EQ(rows(window->book()), rows(expected));
+  EXPECT_NE(rows(window->book()), cut);
+  EXPECT_EQ(pageField()->text(), "2");
+  expected.setPageField("2");
+  expected.PagesShow();
+  const auto shown = expected.pageList(booklet::Side::Left);
+  ASSERT_EQ(pageList(0)->count(), qsizetype(shown.size()));
+  for (int row = 0; row < pageList(0)->count(); ++row) {
+    EXPECT_EQ(pageList(0)->item(row)->text(), QString::fromUtf8(shown[row].text())) << row;
+  }
+
+  std::promise<void> stillShut;
+  window->setRowMeasure(std::make_shared<GatedMeasure>(5, stillShut.get_future().share()));
+  const QString other = loadBook("Another book\n", "other.txt");
+  const QStringList otherRows = rows(window->book());
+  stillShut.set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLayingOut(); }, 60000));
+  EXPECT_EQ(QString::fromStdString(window->book().bookFilePath()), other);
+  EXPECT_EQ(rows(window->book()), otherRows) << "the older layout is dropped";
 }
 
 TEST_F(Navigation, ButtonsMoveThroughTheBookAndWrap) {

@@ -141,11 +141,14 @@ class FakeBookletDialogs : public BookletDialogs {
   std::optional<QString> saveAnswer;
 };
 
-// Waits, answering events, until the booklet window has no print or save running, has its
-// answers from the print scheduler and shows the sheet asked for last.
+// Waits, answering events, until the booklet window has no print or save running, has the
+// book laid out again for its wrapping, has its answers from the print scheduler and shows
+// the sheet asked for last.
 inline void settle(const BookletWindow* window) {
   QDeadlineTimer deadline(120000);
-  while (window && (window->isBusy() || window->isAskingScheduler() || !window->isPreviewShown()) &&
+  while (window &&
+         (window->isBusy() || window->isLayingOut() || window->isAskingScheduler() ||
+          !window->isPreviewShown()) &&
          !deadline.hasExpired()) {
     QTest::qWait(2);
   }

@@ -558,7 +558,14 @@ TEST_F(BookletWindowTest, WrapLongLinesLaysTheBookOutAsTheCommandLineWrapsIt) {
   const QString cutRows = rows();
 
   control<QCheckBox>("chkWrap")->setChecked(true);
+  // The book is laid out again on a thread; nothing is saved from it as it was meanwhile.
+  EXPECT_TRUE(shown.isLayingOut());
+  EXPECT_FALSE(control<QPushButton>("cmdSavePdf")->isEnabled());
+  EXPECT_EQ(control<QLabel>("lblProgress")->text(), "Laying the book out again…");
+  EXPECT_TRUE(control<QLabel>("lblProgress")->isVisibleTo(&shown));
   testsupport::settle(&shown);
+  EXPECT_TRUE(control<QPushButton>("cmdSavePdf")->isEnabled());
+  EXPECT_FALSE(control<QLabel>("lblProgress")->isVisibleTo(&shown));
   const auto listed =
       testsupport::runProcess(FOLIORA_PRINT_PATH, {book, "--list", "--wrap", "--paper", "Letter"});
   ASSERT_EQ(listed.status, 0) << listed.err.toStdString();

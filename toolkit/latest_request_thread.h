@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace toolkit {
+
+// Does a window's slow work on a thread of its own, started at the first request and kept
+// until this is destroyed: a request supersedes any made before it that the thread has not
+// begun, and the answer to one overtaken while it ran is dropped unseen. Answers come back on
+// the context object's thread, with the number request returned; none comes once the context
+// is gone, which is to own this.
+//
+//   LatestRequestThread<Sheet, Picture> pictures(window, draw, show);   // a member
+//   const auto number = pictures.request(sheet);                        // returns at once
+template <typename Request, typename Answer>
+class LatestRequestThread {
+ public:
+  using Work = std::function<Answer(Request&)>;
+  using Answered = std::function<void(std::uint64_t number, Answer answer)>;
+
+  LatestRequestThread(QObject* context, Work work, Answered answered)
+      : context_(context), work_(std::move(work)), answered_(std::move(answered)) {}
+  // Waits for the request under way, if any, whose answer is dropped.
+  ~LatestRequestThread() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  LatestRequestThread(const LatestRequestThread&) = delete;
+  LatestRequestThread& operator=(const LatestRequestThread&) = delete;
+
+  // Called on the context's thread.
+  std::uint64_t request(Request request) {
+    std::uint64_t number = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      pending_ = std::move(request);
+      number = ++requests_;
+    }
+    if (thread_.joinable()) {
+      wake_.notify_one();
+    } else {
+      thread_ = std::thread([this] { run(); });
+    }
+    return number;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || pending_; });
+      if (stopping_) return;
+      Request request = std::move(*pending_);
+      pending_.reset();
+      const std::uint64_t number = requests_;
+      lock.unlock();
+
+      Answer answer = work_(request);
+
+      lock.lock();
+      if (pending_ || stopping_) continue;
+      QMetaObject::invokeMethod(
+          context_,
+          [answered = answered_, number, answer = std::move(answer)]() mutable {
+            answered(number, std::move(answer));
+          },
+          Qt::QueuedConnection);
+    }
+  }
+
+  QObject* const context_;
+  const Work work_;
+  const Answered answered_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Request> pending_;
+  std::uint64_t requests_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace toolkit
