@@ -5,9 +5,11 @@ BookRelayout::BookRelayout(std::function<void(Result)> laidOut, QObject* parent)
       laidOut_(std::move(laidOut)),
       thread_(
           this,
-          [](Request& request) {
+          [](Request& request, const std::atomic<bool>& overtaken) {
+            // A layout overtaken would be dropped: it stops, so that quitting or the next
+            // gutter step does not wait for it.
             return Result{request.bookVersion,
-                          booklet::Book::prepare(request.path, request.measure)};
+                          booklet::Book::prepare(request.path, request.measure, &overtaken)};
           },
           [this](std::uint64_t number, Result result) {
             // A request made after this one was taken leaves it stale: its own answer follows.

@@ -11,8 +11,9 @@
 #include "toolkit/latest_request_thread.h"
 
 // Lays a book out again on a thread of its own: wrapping a book of millions of lines takes
-// seconds, and the windows stay free meanwhile. A request supersedes the ones before it, and
-// only the layout of the latest comes back, on the owner's thread.
+// seconds, and the windows stay free meanwhile. A request supersedes the ones before it and
+// stops the one under way, as the owner's end does; only the layout of the latest comes back,
+// on the owner's thread.
 class BookRelayout : public QObject {
  public:
   struct Request {

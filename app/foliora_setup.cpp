@@ -357,16 +357,18 @@ void FolioraSetup::setRowMeasure(std::shared_ptr<const booklet::RowMeasure> meas
 bool FolioraSetup::isLayingOut() const { return relayout_->busy(); }
 
 void FolioraSetup::relaidOut(BookRelayout::Result result) {
-  if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->setLayingOut(false);
   // A book loaded meanwhile, opened or saved, was laid out with the latest measure already.
-  if (result.bookVersion != book_.layoutVersion()) return;
-  if (const auto* failure = std::get_if<booklet::LoadFailure>(&result.layout)) {
-    reportLoadFailure(*failure);
-    return;
+  if (result.bookVersion == book_.layoutVersion()) {
+    if (const auto* failure = std::get_if<booklet::LoadFailure>(&result.layout)) {
+      reportLoadFailure(*failure);
+    } else {
+      book_.adopt(std::get<booklet::Book::Prepared>(std::move(result.layout)));
+      showBook();
+      PagesShow();
+    }
   }
-  book_.adopt(std::get<booklet::Book::Prepared>(std::move(result.layout)));
-  showBook();
-  PagesShow();
+  // Last, so that a save that waited for the layout finds the book as laid out.
+  if (BookletWindow* booklet = FolioraBooklet_.existing()) booklet->setLayingOut(false);
 }
 
 void FolioraSetup::reportLoadFailure(const booklet::LoadFailure& failure) {

@@ -26,8 +26,9 @@ std::optional<LoadFailure> Book::loadBook(const std::string& path) {
 }
 
 std::variant<LoadFailure, Book::Prepared> Book::prepare(const std::string& path,
-                                                        std::shared_ptr<const RowMeasure> measure) {
-  auto opened = BookFile::open(path, BookFile::kReadSize, std::move(measure));
+                                                        std::shared_ptr<const RowMeasure> measure,
+                                                        const std::atomic<bool>* stop) {
+  auto opened = BookFile::open(path, BookFile::kReadSize, std::move(measure), stop);
   if (auto* reason = std::get_if<std::string>(&opened)) return LoadFailure{path, *reason};
   return Prepared{path, std::get<std::shared_ptr<BookFile>>(std::move(opened))};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,9 +67,11 @@ class Book {
 
   // Lays a book file out as loadBook would, without touching any book: with a row measure
   // that makes a large book slow to lay out, a window runs this on a thread of its own and
-  // goes on showing the book as it was. Any thread may call it.
+  // goes on showing the book as it was. Any thread may call it. Once stop holds, it gives up
+  // soon after (BookFile::open).
   static std::variant<LoadFailure, Prepared> prepare(const std::string& path,
-                                                     std::shared_ptr<const RowMeasure> measure);
+                                                     std::shared_ptr<const RowMeasure> measure,
+                                                     const std::atomic<bool>* stop = nullptr);
 
   // Takes a prepared layout as the book's own, its file as the book file.
   void adopt(Prepared prepared);

@@ -114,7 +114,8 @@ class BookFile::Scanner {
 };
 
 std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
-    const std::string& path, std::size_t readSize, std::shared_ptr<const RowMeasure> measure) {
+    const std::string& path, std::size_t readSize, std::shared_ptr<const RowMeasure> measure,
+    const std::atomic<bool>* stop) {
   struct stat node {};
   int fd = -1;
   if (auto reason = openRegularFile(path, kFileSizeLimit, fd, node)) return *reason;
@@ -142,6 +143,7 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
       const ssize_t got = readSome(fd, chunk.data(), chunk.size());
       if (got < 0) return std::string(std::strerror(errno));
       if (got == 0) break;
+      if (stop && stop->load(std::memory_order_relaxed)) return std::string(kStopped);
       if (offset + static_cast<std::uint64_t>(got) > kFileSizeLimit) {
         return tooLargeReason(offset + static_cast<std::uint64_t>(got), kFileSizeLimit);
       }
@@ -183,6 +185,10 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
           } else if (at == size) {
             crEnded = true;
           }
+        }
+        // Measuring lines is what makes a wrapped book slow to lay out.
+        if (wrapped && stop && stop->load(std::memory_order_relaxed)) {
+          return std::string(kStopped);
         }
         scanner.line(lineStart, offset + endAt, offset + at, first, beforeLast, last, lineSeen);
         first = beforeLast = last = -1;

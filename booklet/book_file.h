@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,10 +41,13 @@ class BookFile {
   // Reads the file once through, readSize bytes at a time, and lays it out; returns the
   // reason when it cannot be read. Any read size gives the same book. With a measure of rows,
   // a line too wide for a row takes as many rows as wrapLine gives it, and each line is held
-  // whole while it is measured; without one, a line is one row, however long.
+  // whole while it is measured; without one, a line is one row, however long. Once stop
+  // holds, which is looked at after each read and, with a measure, each line, it gives up and
+  // returns kStopped.
   static std::variant<std::shared_ptr<BookFile>, std::string> open(
       const std::string& path, std::size_t readSize = kReadSize,
-      std::shared_ptr<const RowMeasure> measure = nullptr);
+      std::shared_ptr<const RowMeasure> measure = nullptr, const std::atomic<bool>* stop = nullptr);
+  static constexpr const char* kStopped = "its layout was stopped";
   ~BookFile();
   BookFile(const BookFile&) = delete;
   BookFile& operator=(const BookFile&) = delete;

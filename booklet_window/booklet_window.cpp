@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "booklet/duplex.h"
 #include "booklet/print_choice.h"
@@ -776,6 +777,17 @@ void BookletWindow::setLayingOut(bool layingOut) {
   if (busy_) return;
   lblProgress->setText(layingOut ? QStringLiteral("Laying the book out again…") : QString());
   lblProgress->setVisible(layingOut);
+  if (!layingOut && saveWhenLaidOut_) {
+    // Once the main window has handed over the book it has laid out.
+    QTimer::singleShot(0, this, [this, target = *std::exchange(saveWhenLaidOut_, std::nullopt)] {
+      if (!isVisible()) return;
+      if (target.isEmpty()) {
+        saveAsPdf();
+      } else {
+        saveTo(target);
+      }
+    });
+  }
 }
 
 void BookletWindow::setBusy(bool busy) {
@@ -990,22 +1002,39 @@ void BookletWindow::print() {
 }
 
 void BookletWindow::saveAsPdf() {
-  if (busy_ || layingOut_) return;
-  const auto choice = choiceOrSay(booklet::Sides::All);
-  if (!choice) return;
+  if (busy_) return;
+  // Asked for from the main window's menu while the book is laid out again: the file is asked
+  // for once it is done.
+  if (layingOut_) {
+    saveWhenLaidOut_ = QString();
+    return;
+  }
+  if (!choiceOrSay(booklet::Sides::All)) return;
   const QFileInfo bookFile(QString::fromStdString(book_.bookFilePath()));
   const QString proposed =
       bookFile.dir().filePath(bookFile.completeBaseName() + QStringLiteral(".pdf"));
   const auto chosen = bookletDialogs_.chooseFileToSave(this, proposed);
-  if (!chosen) return;
+  if (chosen) saveTo(*chosen);
+}
+
+void BookletWindow::saveTo(const QString& target) {
+  if (busy_) return;
+  // A layout begun while the file was chosen (a printer's paper came meanwhile) is waited
+  // for: the PDF is made from the book as it is about to be.
+  if (layingOut_) {
+    saveWhenLaidOut_ = target;
+    return;
+  }
+  const auto choice = choiceOrSay(booklet::Sides::All);
+  if (!choice) return;
   const auto sayNotSaved = [&](const QString& why) {
     dialogs_.showMessage(this, QStringLiteral("The PDF was not saved: %1.").arg(why), {},
                          toolkit::kExclamation);
   };
-  if (const auto refusal = textfile::checkPdfTarget(book_.bookFilePath(), chosen->toStdString())) {
+  if (const auto refusal = textfile::checkPdfTarget(book_.bookFilePath(), target.toStdString())) {
     return sayNotSaved(QString::fromStdString(*refusal));
   }
-  auto file = std::make_unique<printing::PdfFileSink>(*chosen);
+  auto file = std::make_unique<printing::PdfFileSink>(target);
   if (!file->isOpen()) return sayNotSaved(file->errorString());
   // Where an earlier, cut-off write left the old content, as foliora-print says it.
   const QString notice = QString::fromStdString(file->notice());
@@ -1017,7 +1046,7 @@ void BookletWindow::saveAsPdf() {
     });
   }
   auto held = std::make_shared<std::unique_ptr<printing::Printer>>(std::move(printer));
-  startJob({Pass::Pdf, *chosen, notice, *choice, {}}, std::move(job),
+  startJob({Pass::Pdf, target, notice, *choice, {}}, std::move(job),
            [held] { return std::move(*held); });
 }
 

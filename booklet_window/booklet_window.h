@@ -75,7 +75,8 @@ class BookletWindow : public QWidget {
   // question and the backs on a printer that prints one side only.
   void print();
 
-  // Asks where to save the PDF of the chosen sheets, then starts writing it.
+  // Asks where to save the PDF of the chosen sheets, then starts writing it; while the book is
+  // laid out again, once that is done.
   void saveAsPdf();
 
   // Prints one test sheet with the settings chosen: both sides at once, or in Manual the
@@ -123,6 +124,8 @@ class BookletWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Writes the PDF of the chosen sheets to target, the file already chosen.
+  void saveTo(const QString& target);
   // What the running job makes: the whole booklet on a printer that turns the sheets, the
   // fronts or the backs of the two manual passes, or a PDF file.
   enum class Pass { Whole, Fronts, Backs, Pdf };
@@ -203,6 +206,9 @@ class BookletWindow : public QWidget {
   bool backsReversed_ = false;
   bool busy_ = false;
   bool layingOut_ = false;
+  // A save asked for while the book was laid out again: to the file named, or asking for one
+  // when it is empty.
+  std::optional<QString> saveWhenLaidOut_;
   bool closeWhenDone_ = false;
   QPointer<QWidget> focusBeforeJob_;
   std::optional<Running> running_;

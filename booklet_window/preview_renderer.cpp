@@ -18,7 +18,7 @@ bool sameDocument(const PreviewRenderer::Request& a, const PreviewRenderer::Requ
 PreviewRenderer::PreviewRenderer(QObject* parent)
     : QObject(parent),
       thread_(
-          this, [this](Request& request) { return draw(request); },
+          this, [this](Request& request, const std::atomic<bool>&) { return draw(request); },
           [this](std::uint64_t number, QList<QImage> pictures) {
             emit rendered(number, pictures);
           }) {}

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -13,16 +14,17 @@ namespace toolkit {
 
 // Does a window's slow work on a thread of its own, started at the first request and kept
 // until this is destroyed: a request supersedes any made before it that the thread has not
-// begun, and the answer to one overtaken while it ran is dropped unseen. Answers come back on
-// the context object's thread, with the number request returned; none comes once the context
-// is gone, which is to own this.
+// begun, and the answer to one overtaken while it ran is dropped unseen; work that can stop
+// part-way may look at `overtaken` and give up. Answers come back on the context object's
+// thread, with the number request returned; none comes once the context is gone, which is to
+// own this.
 //
 //   LatestRequestThread<Sheet, Picture> pictures(window, draw, show);   // a member
 //   const auto number = pictures.request(sheet);                        // returns at once
 template <typename Request, typename Answer>
 class LatestRequestThread {
  public:
-  using Work = std::function<Answer(Request&)>;
+  using Work = std::function<Answer(Request& request, const std::atomic<bool>& overtaken)>;
   using Answered = std::function<void(std::uint64_t number, Answer answer)>;
 
   LatestRequestThread(QObject* context, Work work, Answered answered)
@@ -33,6 +35,7 @@ class LatestRequestThread {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
+      overtaken_ = true;
     }
     wake_.notify_one();
     thread_.join();
@@ -47,6 +50,7 @@ class LatestRequestThread {
       const std::lock_guard lock(mutex_);
       pending_ = std::move(request);
       number = ++requests_;
+      overtaken_ = true;
     }
     if (thread_.joinable()) {
       wake_.notify_one();
@@ -65,9 +69,10 @@ class LatestRequestThread {
       Request request = std::move(*pending_);
       pending_.reset();
       const std::uint64_t number = requests_;
+      overtaken_ = false;
       lock.unlock();
 
-      Answer answer = work_(request);
+      Answer answer = work_(request, overtaken_);
 
       lock.lock();
       if (pending_ || stopping_) continue;
@@ -88,6 +93,8 @@ class LatestRequestThread {
   std::optional<Request> pending_;
   std::uint64_t requests_ = 0;
   bool stopping_ = false;
+  // Set with a newer request or the end, both under the lock; read by the work as it goes.
+  std::atomic<bool> overtaken_ = false;
   std::thread thread_;
 };
 

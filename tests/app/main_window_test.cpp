@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -325,6 +327,41 @@ TEST_F(LoadTextFile, ANewRowMeasureLaysTheBookOutWhileTheWindowGoesOn) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLayingOut(); }, 60000));
   EXPECT_EQ(QString::fromStdString(window->book().bookFilePath()), other);
   EXPECT_EQ(rows(window->book()), otherRows) << "the older layout is dropped";
+}
+
+// Off the window's thread, takes 10 ms for each line it is asked about, and counts them.
+class SlowMeasure : public GatedMeasure {
+ public:
+  SlowMeasure() : GatedMeasure(80, opened()) {}
+
+  bool fitsInRow(std::string_view bytes) const override {
+    if (std::this_thread::get_id() != windowThread_) {
+      ++asked_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return GatedMeasure::fitsInRow(bytes);
+  }
+  int asked() const { return asked_; }
+
+ private:
+  static std::shared_future<void> opened() {
+    std::promise<void> open;
+    open.set_value();
+    return open.get_future().share();
+  }
+  std::thread::id windowThread_ = std::this_thread::get_id();
+  mutable std::atomic<int> asked_ = 0;
+};
+
+// A layout under way when the window goes stops part-way, rather than keeping the program
+// (and its hold on the book file) alive until every line is measured.
+TEST_F(LoadTextFile, ALayoutUnderWayStopsWhenTheWindowGoes) {
+  loadBook(numberedLines(200));
+  const auto measure = std::make_shared<SlowMeasure>();
+  window->setRowMeasure(measure);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return measure->asked() > 0; }, 60000));
+  window.reset();
+  EXPECT_LT(measure->asked(), 200);
 }
 
 TEST_F(Navigation, ButtonsMoveThroughTheBookAndWrap) {

@@ -400,6 +400,26 @@ QStringList headersOfPdf(const QString& path) {
   return sides;
 }
 
+// Save as PDF… from the main window while the book is laid out again for wrapping asks for
+// the file once the layout is done, and saves the book as wrapped.
+TEST_F(BookletWindowTest, SaveAsPdfAskedForWhileTheBookIsLaidOutAgainWaitsForTheLayout) {
+  const QString book = loadBook("Wrapped\n" + std::string(300, 'x') + " and a tail of words\n");
+  const QString pdf = QFileInfo(book).dir().filePath("book.pdf");
+  targets.list = {{}, {}, "No print scheduler answers"};
+  bookletDialogs.saveAnswer = pdf;
+  BookletWindow& shown = booklet();
+  testsupport::settle(&shown);
+  control<QCheckBox>("chkWrap")->setChecked(true);
+  ASSERT_TRUE(shown.isLayingOut());
+  menuEntry("mnuSaveAsPdf")->trigger();
+  EXPECT_TRUE(bookletDialogs.proposedFiles.isEmpty()) << "no file is asked for before the layout";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bookletDialogs.proposedFiles.isEmpty(); }, 60000));
+  testsupport::settle(&shown);
+  EXPECT_TRUE(dialogs.messages.empty());
+  const auto text = testsupport::runProcess("pdftotext", {pdf, "-"});
+  EXPECT_TRUE(text.out.contains(u"\u21aa")) << "the PDF holds the wrapped rows";
+}
+
 TEST_F(BookletWindowTest, SaveAsPdfProposesTheBooksNameAndWritesTheChosenSheets) {
   const QString book = loadBook(twentyPageBook(), "Folding.txt");
   const QString proposed = QFileInfo(book).dir().filePath("Folding.pdf");
