@@ -11,11 +11,6 @@ BookRelayout::BookRelayout(std::function<void(Result)> laidOut, QObject* parent)
             return Result{request.bookVersion,
                           booklet::Book::prepare(request.path, request.measure, &overtaken)};
           },
-          [this](std::uint64_t number, Result result) {
-            // A request made after this one was taken leaves it stale: its own answer follows.
-            if (number != requested_) return;
-            answered_ = number;
-            laidOut_(std::move(result));
-          }) {}
+          [this](std::uint64_t, Result result) { laidOut_(std::move(result)); }) {}
 
-void BookRelayout::request(Request request) { requested_ = thread_.request(std::move(request)); }
+void BookRelayout::request(Request request) { thread_.request(std::move(request)); }

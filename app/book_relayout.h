@@ -31,11 +31,9 @@ class BookRelayout : public QObject {
   void request(Request request);
 
   // Whether the latest request has yet to come back.
-  bool busy() const { return answered_ < requested_; }
+  bool busy() const { return thread_.busy(); }
 
  private:
   std::function<void(Result)> laidOut_;
-  std::uint64_t requested_ = 0;
-  std::uint64_t answered_ = 0;
   toolkit::LatestRequestThread<Request, Result> thread_;
 };

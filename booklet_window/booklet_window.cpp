@@ -391,10 +391,7 @@ void BookletWindow::buildControls() {
   starts(cmdTestSheet, &BookletWindow::printTestSheet);
   connect(questions_, &PrinterQuestions::printersAnswered, this, &BookletWindow::printersAnswered);
   connect(questions_, &PrinterQuestions::printerDescribed, this, &BookletWindow::printerDescribed);
-  connect(questions_, &PrinterQuestions::allAnswered, this, [this] {
-    cmdPrint->setEnabled(canPrint());
-    cmdTestSheet->setEnabled(canPrint());
-  });
+  connect(questions_, &PrinterQuestions::allAnswered, this, &BookletWindow::enablePrinting);
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
   connect(cmdCancelJob, &QPushButton::clicked, runner_, &BookletJobRunner::cancel);
   connect(runner_, &BookletJobRunner::progressed, this, [this](int done, int total) {
@@ -473,8 +470,7 @@ void BookletWindow::printerDescribed(const QString& printer, const QString& pape
   cboPaper->setItemText(0, facts_.error.isEmpty() && chosenPaper().isEmpty()
                                ? QStringLiteral("The printer's paper (%1)").arg(facts_.paperName)
                                : QStringLiteral("The printer's paper"));
-  cmdPrint->setEnabled(canPrint());
-  cmdTestSheet->setEnabled(canPrint());
+  enablePrinting();
   // Automatic two-sided printing only where the printer turns the sheets itself, on
   // whichever edge it offers.
   const bool twoSided = facts_.duplex.any();
@@ -769,10 +765,14 @@ bool BookletWindow::canPrint() const {
          facts_.error.isEmpty();
 }
 
-void BookletWindow::setLayingOut(bool layingOut) {
-  layingOut_ = layingOut;
+void BookletWindow::enablePrinting() {
   cmdPrint->setEnabled(canPrint());
   cmdTestSheet->setEnabled(canPrint());
+}
+
+void BookletWindow::setLayingOut(bool layingOut) {
+  layingOut_ = layingOut;
+  enablePrinting();
   cmdSavePdf->setEnabled(!busy_ && !layingOut_);
   if (busy_) return;
   lblProgress->setText(layingOut ? QStringLiteral("Laying the book out again…") : QString());
@@ -801,8 +801,7 @@ void BookletWindow::setBusy(bool busy) {
     control->setEnabled(!busy);
   }
   enableTurning();
-  cmdPrint->setEnabled(canPrint());
-  cmdTestSheet->setEnabled(canPrint());
+  enablePrinting();
   lblProgress->setVisible(busy);
   barProgress->setVisible(busy);
   cmdCancelJob->setVisible(busy);

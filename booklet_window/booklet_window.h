@@ -152,6 +152,8 @@ class BookletWindow : public QWidget {
   void showSheet(long long sheet);
   void namePreview();
   bool canPrint() const;
+  // Print and Print a test sheet, as canPrint says.
+  void enablePrinting();
   void schedulePreview();
   void renderPreview();
   void previewRendered(std::uint64_t number, const QList<QImage>& pictures);

@@ -15,9 +15,9 @@ namespace toolkit {
 // Does a window's slow work on a thread of its own, started at the first request and kept
 // until this is destroyed: a request supersedes any made before it that the thread has not
 // begun, and the answer to one overtaken while it ran is dropped unseen; work that can stop
-// part-way may look at `overtaken` and give up. Answers come back on the context object's
-// thread, with the number request returned; none comes once the context is gone, which is to
-// own this.
+// part-way may look at `overtaken` and give up. Only the latest request's answer comes back,
+// on the context object's thread, with the number request returned; none comes once the
+// context is gone, which is to own this.
 //
 //   LatestRequestThread<Sheet, Picture> pictures(window, draw, show);   // a member
 //   const auto number = pictures.request(sheet);                        // returns at once
@@ -60,6 +60,9 @@ class LatestRequestThread {
     return number;
   }
 
+  // Whether the latest request has yet to be answered. Called on the context's thread.
+  bool busy() const { return lastAnswered_ < requests_; }
+
  private:
   void run() {
     std::unique_lock lock(mutex_);
@@ -78,8 +81,12 @@ class LatestRequestThread {
       if (pending_ || stopping_) continue;
       QMetaObject::invokeMethod(
           context_,
-          [answered = answered_, number, answer = std::move(answer)]() mutable {
-            answered(number, std::move(answer));
+          [this, number, answer = std::move(answer)]() mutable {
+            // A request made after this one was taken leaves it stale: its own answer follows.
+            // requests_ is written on this thread only.
+            if (number != requests_) return;
+            lastAnswered_ = number;
+            answered_(number, std::move(answer));
           },
           Qt::QueuedConnection);
     }
@@ -92,6 +99,7 @@ class LatestRequestThread {
   std::condition_variable wake_;
   std::optional<Request> pending_;
   std::uint64_t requests_ = 0;
+  std::uint64_t lastAnswered_ = 0;  // on the context's thread
   bool stopping_ = false;
   // Set with a newer request or the end, both under the lock; read by the work as it goes.
   std::atomic<bool> overtaken_ = false;
