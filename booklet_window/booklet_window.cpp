@@ -717,6 +717,12 @@ void BookletWindow::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+    // The job may have ended while the question was open: nothing is left to cancel, and
+    // no end is left to wait for.
+    if (!busy_) {
+      event->accept();
+      return;
+    }
     runner_->cancel();
     closeWhenDone_ = true;
     event->ignore();

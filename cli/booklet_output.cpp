@@ -133,7 +133,14 @@ std::shared_ptr<const booklet::RowMeasure> textRowMeasure(const CommandLine& req
     err << "foliora-print: --" << refusal->setting << ": " << refusal->message << '\n';
     return nullptr;
   }
-  return printing::rowMeasureOn(*paper, request.binding.gutterMm);
+  auto measure = printing::rowMeasureOn(*paper, request.binding.gutterMm);
+  if (!measure->hasFont()) {
+    // As printing says it, for the rows are measured in the font they print in.
+    err << "foliora-print: no installed font can print \""
+        << printing::PrintFont{}.name.toStdString() << "\"\n";
+    return nullptr;
+  }
+  return measure;
 }
 
 int runBookletRequest(const CommandLine& request, std::ostream& err) {

@@ -43,9 +43,10 @@ most 1 GiB (1073741824 bytes); a BOOK of "-" is read from standard input,
 which is kept aside in a temporary file (with the same limit) first.
 
   --list     Write every row of the laid-out book, one per line.
-  --page P   Write the sheet side that holds page P: 36 lines, each the row
-             of the left-hand page, a tab, and the row of the right-hand page.
-             A page past the last one shows page 1, as in the window.
+  --page P   Write the sheet side that holds page P, a whole number from 1:
+             36 lines, each the row of the left-hand page, a tab, and the row
+             of the right-hand page. A page past the last one shows page 1, as
+             in the window.
   --pdf OUT.pdf
              Write the whole booklet to a PDF file: one landscape page for each
              sheet side, in print order (the sheet sides of pages 1, 2, 3, ...;

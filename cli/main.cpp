@@ -101,11 +101,16 @@ std::optional<std::string> bookAsStandardOutput(const std::string& bookPath) {
 
 int runRequest(const cli::CommandLine& request) {
   if (refuseClosedStreams(request)) return 1;
-  if (request.mode != cli::CommandLine::Mode::Pdf &&
-      request.mode != cli::CommandLine::Mode::Print) {
-    return runTextRequest(request);
+  using Mode = cli::CommandLine::Mode;
+  if (request.mode == Mode::List || request.mode == Mode::Page) {
+    if (const auto refusal = bookAsStandardOutput(request.bookPath)) {
+      std::cerr << "foliora-print: " << (request.mode == Mode::List ? "--list" : "--page") << ": "
+                << *refusal << '\n';
+      return 1;
+    }
   }
-  if (request.mode == cli::CommandLine::Mode::Pdf) {
+  if (request.mode != Mode::Pdf && request.mode != Mode::Print) return runTextRequest(request);
+  if (request.mode == Mode::Pdf) {
     // Standard output is written into whatever it is, except the book.
     const auto refusal = request.pdfPath == cli::kStandardStream
                              ? bookAsStandardOutput(request.bookPath)

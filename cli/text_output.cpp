@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "booklet/book.h"
 #include "booklet/numbers.h"
 #include "cli/standard_input.h"
@@ -39,7 +41,11 @@ int runTextRequest(const CommandLine& request, std::ostream& out, std::ostream& 
     out << versionText() << '\n';
     return 0;
   }
-  if (request.mode == CommandLine::Mode::Page && !booklet::readNumber(request.page)) {
+  // The window's page field also takes a fraction, which shows rows of two pages; a sheet
+  // side asked for by its page has a page that is there, or past the last one.
+  const auto page = booklet::readNumber(request.page);
+  if (request.mode == CommandLine::Mode::Page &&
+      !(page && *page >= 1 && *page == std::floor(*page))) {
     err << "foliora-print: --page: \"" << request.page << "\" is not a page number\n";
     return 1;
   }

@@ -38,10 +38,9 @@ std::string passCommand(const CommandLine& request, const std::string& sides) {
 }  // namespace
 
 std::unique_ptr<printing::PdfFileSink> openPdfFile(const CommandLine& request, std::ostream& err) {
-  auto file =
-      request.pdfPath == kStandardStream
-          ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
-          : std::make_unique<printing::PdfFileSink>(QString::fromStdString(request.pdfPath));
+  auto file = request.pdfPath == kStandardStream
+                  ? std::make_unique<printing::PdfFileSink>(STDOUT_FILENO, "standard output")
+                  : std::make_unique<printing::PdfFileSink>(request.pdfPath);
   if (!file->isOpen()) {
     err << "foliora-print: " << file->errorString().toStdString() << '\n';
     return nullptr;

@@ -128,7 +128,20 @@ int askForPrinters(http_t* http, SchedulerWait& wait, cups_dest_t** dests, QStri
   }
   wait.begin(QStringLiteral("list its printers"));
   const int count = cups().cupsGetDests2(http, dests);
-  if (!wait.failure().isEmpty()) error = wait.failure();
+  if (!wait.failure().isEmpty()) {
+    error = wait.failure();
+  } else if (const ipp_status_t status = cups().cupsLastError();
+             count == 0 && !succeeded(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+    // A scheduler with no printers says it found none; any other failure is the scheduler's
+    // own, or an answer that was none.
+    QString reason = schedulerReason();
+    if (reason == QString::fromUtf8(std::strerror(0))) reason.clear();
+    error = reason.isEmpty()
+                ? QStringLiteral("The print scheduler at %1 gave no answer that could be read")
+                      .arg(schedulerName())
+                : QStringLiteral("The print scheduler at %1 could not list its printers: %2")
+                      .arg(schedulerName(), reason);
+  }
   return count;
 }
 

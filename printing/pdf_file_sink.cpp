@@ -2,7 +2,9 @@
 
 namespace printing {
 
-PdfFileSink::PdfFileSink(const QString& path) : open_(file_.open(path.toStdString())) {}
+PdfFileSink::PdfFileSink(const QString& path) : PdfFileSink(path.toStdString()) {}
+
+PdfFileSink::PdfFileSink(const std::string& path) : open_(file_.open(path)) {}
 
 PdfFileSink::PdfFileSink(int fd, const char* name) : open_(file_.openDescriptor(fd, name)) {}
 

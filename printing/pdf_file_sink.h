@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "printing/byte_sink.h"
 #include "textfile/user_file_writer.h"
 
@@ -12,6 +14,8 @@ namespace printing {
 class PdfFileSink : public ByteSink {
  public:
   explicit PdfFileSink(const QString& path);
+  // The same for a file name as the system gives it, which need not be text in any encoding.
+  explicit PdfFileSink(const std::string& path);
 
   // Writes into an open descriptor, standard output say, named in messages as given.
   PdfFileSink(int fd, const char* name);

@@ -30,6 +30,8 @@ class PrintedRowMeasure : public booklet::RowMeasure {
 
   // The room a row has, in twips: the narrower page's column.
   double room() const { return room_; }
+  // Whether an installed font prints the print font; without one no row is measured.
+  bool hasFont() const { return typeface_ >= 0; }
 
  private:
   bool widthFits(double twips) const;

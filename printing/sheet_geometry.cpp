@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "booklet/numbers.h"
+
 namespace printing {
 namespace {
 
@@ -45,6 +47,7 @@ double scaleFor(const SheetFrame& frame) {
   return low;
 }
 
+// Rounded down, so that a width said to fit does.
 std::string millimetres(double twips) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", std::max(0.0, std::floor(twips / kTwipsPerMm * 10) / 10));
@@ -102,14 +105,14 @@ std::optional<BindingRefusal> bindingRefusal(const SheetFrame& frame,
   const double gutter = binding.gutterMm * kTwipsPerMm;
   const double mostGutter = (column - kLeastColumnWithGutter) * plain.scale;
   if (gutter < 0 || gutter > mostGutter) {
-    return BindingRefusal{"gutter", millimetres(gutter) +
+    return BindingRefusal{"gutter", booklet::plainForm(binding.gutterMm) +
                                         " mm leaves a page less than an inch of column on this "
                                         "paper; the largest gutter that fits is " +
                                         millimetres(mostGutter) + " mm"};
   }
   const double mostCreep = (plain.innerMargin - kFoldGap) * plain.scale + gutter;
   if (binding.creepMm < 0 || binding.creepMm * kTwipsPerMm > mostCreep) {
-    return BindingRefusal{"creep", millimetres(binding.creepMm * kTwipsPerMm) +
+    return BindingRefusal{"creep", booklet::plainForm(binding.creepMm) +
                                        " mm moves the innermost sheet's text past the fold's "
                                        "margin on this paper; the largest creep that fits is " +
                                        millimetres(mostCreep) + " mm"};

@@ -196,6 +196,48 @@ TEST_F(BookletWindowTest, EscapeOrQuittingDuringAJobAsksBeforeItCancels) {
   }
 }
 
+// A job that ends while the question is open leaves nothing to cancel: OK closes the window
+// at once, and quitting quits.
+TEST_F(BookletWindowTest, AJobThatEndsWhileTheQuestionIsOpenLeavesTheAnswerToClose) {
+  loadBook(twentyPageBook());
+  window->show();
+  QSemaphore atPageFive, goOn;
+  targets.onPrint = [&](const QString& text) {
+    if (text == "Page  5") {
+      atPageFive.release();
+      goOn.acquire();
+    }
+  };
+  for (const bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting ? "quitting" : "Escape");
+    choose("cboPrinter", "Duplex");
+    BookletWindow& shown = booklet();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    targets.jobs.clear();
+    dialogs.questions.clear();
+    dialogs.okAnswer = true;
+    QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
+    dialogs.whileAsking = [&] {
+      goOn.release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isBusy(); }, 30000));
+    };
+    if (quitting) {
+      window->close();
+    } else {
+      QTest::keyClick(&shown, Qt::Key_Escape);
+    }
+    dialogs.whileAsking = nullptr;
+    testsupport::settle(&shown);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    ASSERT_EQ(targets.jobs.size(), 1u);
+    EXPECT_EQ(targets.jobs[0].record->printed().constLast(), "EndDoc");
+    // Left open, the window would wait for an end that came before, and the next job with it.
+    ASSERT_FALSE(shown.isVisible());
+    EXPECT_EQ(window->isVisible(), !quitting);
+  }
+}
+
 // Escape closes a list opened in the window, and only the list.
 TEST_F(BookletWindowTest, EscapeInAnOpenListClosesTheListOnly) {
   loadBook(twentyPageBook());

@@ -172,6 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "another name\n"},
         FailureCase{"page_not_a_number", "book.txt --page two", 1,
                     "foliora-print: --page: \"two\" is not a page number\n"},
+        FailureCase{"page_zero", "book.txt --page 0", 1,
+                    "foliora-print: --page: \"0\" is not a page number\n"},
+        FailureCase{"page_before_the_first", "book.txt --page -1", 1,
+                    "foliora-print: --page: \"-1\" is not a page number\n"},
+        FailureCase{"page_with_a_fraction", "book.txt --page 1.5", 1,
+                    "foliora-print: --page: \"1.5\" is not a page number\n"},
         FailureCase{"no_arguments", "", 2,
                     "foliora-print: no book file given (see foliora-print --help)\n"},
         FailureCase{"no_mode", "book.txt", 2,
@@ -275,6 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"binding_of_no_side", "book.txt --pdf out.pdf --binding top", 2,
                     "foliora-print: --binding: \"top\" is neither left nor right (see "
                     "foliora-print --help)\n"},
+        // The value is said as given; the largest that fits is rounded down, so it fits.
+        FailureCase{"gutter_past_the_column", "book.txt --pdf out.pdf --gutter 150", 1,
+                    "foliora-print: --gutter: 150 mm leaves a page less than an inch of column "
+                    "on this paper; the largest gutter that fits is 100.1 mm\n"},
+        FailureCase{"creep_past_the_fold", "book.txt --pdf out.pdf --creep 7.8", 1,
+                    "foliora-print: --creep: 7.8 mm moves the innermost sheet's text past the "
+                    "fold's margin on this paper; the largest creep that fits is 7.7 mm\n"},
         FailureCase{"binding_with_a_list", "book.txt --list --binding right", 2,
                     "foliora-print: --gutter, --creep, --marks and --binding go with --pdf or "
                     "--print (see foliora-print --help)\n"},
@@ -325,17 +338,33 @@ TEST_F(FolioraPrint, BookChangedWhileListedEndsTheRunWithThatSaid) {
 }
 
 // Standard output is written into whatever it is, but never into the book.
-TEST_F(FolioraPrint, PdfOnStandardOutputIsNotWrittenIntoTheBook) {
+TEST_F(FolioraPrint, StandardOutputThatIsTheBookIsNotWrittenInto) {
   const std::string path = book("text\n");
-  // Opened to be written where it starts, and to be added to.
-  for (const char* output : {"&1 1<>book.txt", ">book.txt"}) {
-    SCOPED_TRACE(output);
-    const RunResult result = run(path + " --pdf -", "", output);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "foliora-print: --pdf: \"" + (dir_.path() / "book.txt").string() +
-                              "\" (standard output) is the book itself\n");
-    EXPECT_EQ(testsupport::readBytes(dir_.path() / "book.txt"), "text\n");
+  for (const std::string mode : {"--pdf -", "--list", "--page 1"}) {
+    // Opened to be written where it starts, and to be added to.
+    for (const char* output : {"&1 1<>book.txt", ">book.txt"}) {
+      SCOPED_TRACE(mode + " " + output);
+      const RunResult result = run(path + " " + mode, "", output);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "foliora-print: " + mode.substr(0, mode.find(' ')) + ": \"" +
+                                (dir_.path() / "book.txt").string() +
+                                "\" (standard output) is the book itself\n");
+      EXPECT_EQ(testsupport::readBytes(dir_.path() / "book.txt"), "text\n");
+    }
   }
+}
+
+// A name is the bytes the system keeps, text in no encoding: read as UTF-8, this one would
+// name another file, which would have been replaced.
+TEST_F(FolioraPrint, PdfIsWrittenUnderTheNameGivenWhateverItsBytes) {
+  const std::string path = book("text\n");
+  const std::string given = "notes\xE9.pdf";
+  const std::string asText = "notes\xEF\xBF\xBD.pdf";
+  dir_.write(asText, "%PDF-1.4 another book\n");
+  const RunResult result = run(path + " --pdf '" + given + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(testsupport::readBytes(dir_.path() / given).substr(0, 5), "%PDF-");
+  EXPECT_EQ(testsupport::readBytes(dir_.path() / asText), "%PDF-1.4 another book\n");
 }
 
 // A document that could not be made lost nothing: its reason alone is said.

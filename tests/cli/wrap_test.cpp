@@ -192,4 +192,22 @@ TEST_F(Wrap, GoesWithABookAndMeasuresOnThePaperGiven) {
   EXPECT_EQ(status, 2) << "--paper goes with --list only to measure wrapped rows";
 }
 
+// Rows are measured in the font they print in: without it no row would be wrapped, and the
+// book would be listed as it is, as if wrapped.
+TEST_F(Wrap, NeedsTheFontItMeasuresIn) {
+  dir_.write("book.txt", std::string(500, 'x') + "\n");
+  // Neither fontconfig nor the choice kept from an earlier run finds a font.
+  const std::string noFonts = "FONTCONFIG_FILE=/nonexistent XDG_CACHE_HOME=\"$PWD/cache\" ";
+  for (const char* mode : {"--list", "--page 1", "--pdf out.pdf"}) {
+    SCOPED_TRACE(mode);
+    std::string err;
+    int status = -1;
+    const std::string out =
+        run(noFonts + FOLIORA_PRINT_PATH " book.txt --wrap " + mode, &err, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "foliora-print: no installed font can print \"Courier New\"\n");
+  }
+}
+
 }  // namespace

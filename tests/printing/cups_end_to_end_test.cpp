@@ -1,6 +1,13 @@
 // Prints through a real CUPS scheduler (see with-private-cups.sh), whose default queue
 // writes each job to the file FOLIORA_CUPS_OUTPUT names, and reads the jobs back.
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include <QAction>
 #include <QDir>
@@ -14,6 +21,7 @@
 #include "tests/support/books.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/process.h"
+#include "tests/support/scheduler_socket.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 #include "toolkit/clock.h"
@@ -56,6 +64,39 @@ testsupport::ProcessResult runFolioraPrint(const QStringList& args,
           QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
+
+// A scheduler that fails every request it is sent: each connection is answered with an HTTP
+// server error and closed, until the scheduler goes.
+class FailingScheduler {
+ public:
+  explicit FailingScheduler(const std::string& path) : socket_(path) {
+    if (!socket_.listening()) return;
+    answering_ = std::thread([this] {
+      while (!stop_) {
+        if (!socket_.connected(50)) continue;
+        const int client = ::accept(socket_.fd(), nullptr, nullptr);
+        if (client < 0) continue;
+        char request[65536];
+        pollfd sent{client, POLLIN, 0};
+        if (::poll(&sent, 1, 5000) == 1) (void)!::read(client, request, sizeof request);
+        static constexpr char kAnswer[] =
+            "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        (void)!::write(client, kAnswer, sizeof kAnswer - 1);
+        ::close(client);
+      }
+    });
+  }
+  ~FailingScheduler() {
+    stop_ = true;
+    if (answering_.joinable()) answering_.join();
+  }
+  bool listening() const { return socket_.listening(); }
+
+ private:
+  testsupport::SchedulerSocket socket_;
+  std::atomic<bool> stop_ = false;
+  std::thread answering_;
+};
 
 bool queueEmpty(const QString& queue = {}) {
   QStringList args{"-o"};
@@ -150,10 +191,19 @@ struct FailureCase {
 };
 
 TEST_F(PrintingThroughCups, PrintFailuresAreSaidAlikeByBothCommands) {
+  // A scheduler that fails is not one without printers.
+  const std::string failing = (dir.path() / "failing.sock").string();
+  const FailingScheduler failingScheduler(failing);
+  ASSERT_TRUE(failingScheduler.listening());
+  const std::string failed =
+      "The print scheduler at " + failing + " could not list its printers: Internal Server Error";
+  const std::string failedShown = "Nothing was printed: " + failed + ".";
   const FailureCase cases[] = {
       {"no scheduler", "/nonexistent/cups.sock", "", nullptr, 1,
        "No print scheduler answers at /nonexistent/cups.sock",
        "Nothing was printed: No print scheduler answers at /nonexistent/cups.sock.", true},
+      {"scheduler fails", failing.c_str(), "", nullptr, 1, failed.c_str(), failedShown.c_str(),
+       true},
       {"default printer unknown", nullptr, "", "Gone", 1,
        "The default printer \"Gone\" is not known to the print scheduler",
        "Nothing was printed: The default printer \"Gone\" is not known to the print scheduler.",

@@ -161,7 +161,8 @@ TEST_F(SheetFold, AGutterOrCreepTooLargeIsRefusedNamingTheLargestThatFits) {
     static const QRegularExpression largest(R"(the largest \w+ that fits is ([\d.]+) mm)");
     const auto match = largest.match(refused.err);
     ASSERT_TRUE(match.hasMatch()) << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("foliora-print: ") + option + ": 200.0 mm"));
+    // The value as it was given.
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("foliora-print: ") + option + ": 200 mm "));
     EXPECT_FALSE(QFile::exists(pdf()));
     const auto fits = print(short_, {option, match.captured(1)});
     EXPECT_EQ(fits.status, 0) << fits.err.toStdString();

@@ -2,9 +2,6 @@
 // printers beside it (with-ipp-printers.sh): the edge each job asks for, the backs turned
 // where the flip needs it, the refusal of a one-sided printer, the order of the backs pass,
 // and a scheduler that never answers.
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +18,7 @@
 #include "tests/support/books.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
+#include "tests/support/scheduler_socket.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -230,39 +228,10 @@ TEST_F(TwoSidedThroughCups, TheBacksPassFollowsHowThePrinterStacksItsSheets) {
       << fronts.result.err.toStdString();
 }
 
-// A scheduler that takes the connection and never answers: a socket that is listened on and
-// never read.
-class SilentScheduler {
- public:
-  explicit SilentScheduler(const std::string& path) : path_(path) {
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    listening_ = fd_ >= 0 &&
-                 ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::listen(fd_, 8) == 0;
-  }
-  ~SilentScheduler() {
-    if (fd_ >= 0) ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  bool listening() const { return listening_; }
-  // Waits until a client has connected (a connection waits to be accepted).
-  bool connected() const {
-    pollfd waiting{fd_, POLLIN, 0};
-    return ::poll(&waiting, 1, 60000) == 1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool listening_ = false;
-};
-
 TEST_F(TwoSidedThroughCups, ASchedulerThatNeverAnswersIsGivenUpOnWithItsNameAndTheReason) {
   const std::string socket = (dir.path() / "silent.sock").string();
-  const SilentScheduler silent(socket);
+  // Takes the connection and never answers.
+  const testsupport::SchedulerSocket silent(socket);
   ASSERT_TRUE(silent.listening());
   const QString bookPath = book(20);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

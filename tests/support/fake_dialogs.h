@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,7 @@ class FakeDialogs : public toolkit::Dialogs {
                    toolkit::DefaultAnswer defaultAnswer) override {
     questions.push_back({text, caption, style});
     defaultAnswers.push_back(defaultAnswer);
+    if (whileAsking) whileAsking();
     return okAnswer;
   }
 
@@ -49,6 +51,7 @@ class FakeDialogs : public toolkit::Dialogs {
   std::vector<Message> questions;                      // asked with OK and Cancel
   std::vector<toolkit::DefaultAnswer> defaultAnswers;  // of each question
   bool okAnswer = true;
+  std::function<void()> whileAsking;  // what happens while a question is open, if anything
   QStringList openRequests;
   QStringList unsavedQuestions;
   QStringList unsavedBefore;  // the step each unsaved-changes question names
