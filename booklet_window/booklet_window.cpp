@@ -92,6 +92,13 @@ QString sheetSidesWere(long long count) {
                     : QStringLiteral("%1 sheet sides were").arg(count);
 }
 
+// "Creep: 30 mm moves … is 7.7 mm."
+QString refusalText(const printing::BindingRefusal& refusal) {
+  QString setting = QString::fromStdString(refusal.setting);
+  setting[0] = setting[0].toUpper();
+  return QStringLiteral("%1: %2.").arg(setting, QString::fromStdString(refusal.message));
+}
+
 }  // namespace
 
 BookletWindow::BookletWindow(const booklet::Book& book, toolkit::Dialogs& dialogs,
@@ -245,6 +252,10 @@ void BookletWindow::buildControls() {
   lblStatus = new toolkit::StatusLine(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setWordWrap(true);
+  lblBindingRefused = new QLabel(this);
+  lblBindingRefused->setObjectName(QStringLiteral("lblBindingRefused"));
+  lblBindingRefused->setWordWrap(true);
+  lblBindingRefused->hide();
 
   lblProgress = new QLabel(this);
   lblProgress->setObjectName(QStringLiteral("lblProgress"));
@@ -271,6 +282,7 @@ void BookletWindow::buildControls() {
 
   auto* left = new QVBoxLayout;
   left->addLayout(settings);
+  left->addWidget(lblBindingRefused);
   left->addWidget(lblStatus);
   left->addStretch(1);
   left->addWidget(lblProgress);
@@ -569,6 +581,10 @@ printing::PageArea BookletWindow::pageArea() const {
 long long BookletWindow::sheetCount() const { return booklet::sheetCount(book_.pageCount()); }
 
 void BookletWindow::bookChanged() {
+  // What a job made of another book is no news about this one.
+  if (!busy_ && source_.bookFilePath() != book_.bookFilePath() && lblStatus->text() != kAsking) {
+    lblStatus->setText(facts_.error);
+  }
   book_ = source_;
   ++bookVersion_;
   printOrder_ = booklet::sheetSideOrder(book_.pageCount(), booklet::Sides::All, false,
@@ -658,11 +674,16 @@ void BookletWindow::renderPreview() {
     dpi = std::max(8.0, std::min(byWidth, byHeight));
   }
   // A binding the paper cannot take is refused when the sheets are printed; the preview
-  // shows them without it meanwhile.
+  // shows them without it meanwhile, and says so as soon as it is chosen.
   booklet::Binding shown = binding();
-  if (printing::bindingRefusal(printing::frameOf(area), shown)) {
+  const auto refusal = printing::bindingRefusal(printing::frameOf(area), shown);
+  if (refusal) {
     shown = {.boundEdge = shown.boundEdge};
+    lblBindingRefused->setText(
+        refusalText(*refusal) +
+        QStringLiteral(" The preview shows the sheets without gutter and creep."));
   }
+  lblBindingRefused->setVisible(refusal.has_value());
   const bool turned = backsTurned();
   lblBackCaption->setText(turned ? QStringLiteral("Back, turned for the long edge")
                                  : QStringLiteral("Back"));
@@ -750,11 +771,7 @@ std::optional<booklet::BookletChoice> BookletWindow::choiceOrSay(booklet::Sides 
   }
   if (const auto refusal =
           printing::bindingRefusal(printing::frameOf(pageArea()), binding())) {
-    QString setting = QString::fromStdString(refusal->setting);
-    setting[0] = setting[0].toUpper();
-    dialogs_.showMessage(
-        this, QStringLiteral("%1: %2.").arg(setting, QString::fromStdString(refusal->message)), {},
-        toolkit::kExclamation);
+    dialogs_.showMessage(this, refusalText(*refusal), {}, toolkit::kExclamation);
     return std::nullopt;
   }
   return booklet::BookletChoice{sides, false, std::get<std::optional<booklet::SheetRange>>(range),
@@ -834,6 +851,12 @@ void BookletWindow::jobFinished(const printing::DocumentJob& job,
                                 const printing::BookletJobResult& result) {
   const Running running = *running_;
   running_.reset();
+  // The job has stopped: what it came to, said next, may wait for an answer, and no progress
+  // or Cancel stands behind it meanwhile.
+  for (QWidget* progress :
+       std::initializer_list<QWidget*>{lblProgress, barProgress, cmdCancelJob}) {
+    progress->hide();
+  }
   if (running.pass == Pass::Pdf) {
     reportSave(running, result);
   } else if (!running.testSheet.isEmpty() && result.done()) {

@@ -235,6 +235,7 @@ class BookletWindow : public QWidget {
   QComboBox* cboBinding;
   QLineEdit* txtSheets;
   toolkit::StatusLine* lblStatus;
+  QLabel* lblBindingRefused;  // why the gutter and creep chosen cannot be printed, if they cannot
   QPushButton* cmdPrint;
   QPushButton* cmdSavePdf;
   QPushButton* cmdTestSheet;

@@ -218,7 +218,7 @@ TEST_F(BookletWindowTest, AJobThatEndsWhileTheQuestionIsOpenLeavesTheAnswerToClo
     dialogs.okAnswer = true;
     QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
-    dialogs.whileAsking = [&] {
+    dialogs.whileOpen = [&] {
       goOn.release();
       ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isBusy(); }, 30000));
     };
@@ -227,7 +227,7 @@ TEST_F(BookletWindowTest, AJobThatEndsWhileTheQuestionIsOpenLeavesTheAnswerToClo
     } else {
       QTest::keyClick(&shown, Qt::Key_Escape);
     }
-    dialogs.whileAsking = nullptr;
+    dialogs.whileOpen = nullptr;
     testsupport::settle(&shown);
     ASSERT_EQ(dialogs.questions.size(), 1u);
     ASSERT_EQ(targets.jobs.size(), 1u);

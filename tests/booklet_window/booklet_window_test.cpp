@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -258,13 +259,44 @@ TEST_F(BookletWindowTest, EachFailureIsShownAndNothingIsSaidToBePrinted) {
     dialogs.messages.clear();
     targets.jobError = row.startError;
     targets.failAfter = row.failAfter;
+    bool progressBehind = true;
+    dialogs.whileOpen = [&] { progressBehind = control<QProgressBar>("barProgress")->isVisible(); };
     click("cmdPrint");
+    dialogs.whileOpen = nullptr;
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, row.shown);
+    EXPECT_FALSE(progressBehind) << "the job that failed shows no progress behind its failure";
     ASSERT_EQ(targets.jobs.size(), 1u);  // no backs after failed fronts
     EXPECT_EQ(targets.jobs[0].record->printed().constLast(), "KillDoc");
     EXPECT_TRUE(bookletDialogs.backsQuestions.isEmpty());
   }
+}
+
+// A gutter or creep the paper has no room for is said as soon as it is chosen, not only when
+// the sheets are printed: the preview leaves it out meanwhile.
+TEST_F(BookletWindowTest, ABindingThePaperCannotTakeIsSaidWhenItIsChosen) {
+  loadBook(twentyPageBook());
+  auto* refused = control<QLabel>("lblBindingRefused");
+  EXPECT_FALSE(refused->isVisible());
+  control<QDoubleSpinBox>("spnCreep")->setValue(30);
+  testsupport::settle(&booklet());
+  ASSERT_TRUE(refused->isVisible());
+  const QString reason = refused->text().section(QStringLiteral(". "), 0, 0) + '.';
+  EXPECT_TRUE(
+      reason.startsWith("Creep: 30 mm moves the innermost sheet's text past the fold's "
+                        "margin on this paper; the largest creep that fits is "))
+      << reason.toStdString();
+  EXPECT_TRUE(refused->text().endsWith("The preview shows the sheets without gutter and creep."))
+      << refused->text().toStdString();
+  // Printing says the same.
+  dialogs.messages.clear();
+  click("cmdPrint");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, reason);
+  EXPECT_TRUE(targets.jobs.empty());
+  control<QDoubleSpinBox>("spnCreep")->setValue(2);
+  testsupport::settle(&booklet());
+  EXPECT_FALSE(refused->isVisible());
 }
 
 TEST_F(BookletWindowTest, APausedPrinterTakesTheJobAndTheWindowSaysItWaits) {
@@ -441,6 +473,10 @@ TEST_F(BookletWindowTest, SaveAsPdfProposesTheBooksNameAndWritesTheChosenSheets)
   control<QLineEdit>("txtSheets")->setText("5");
   click("cmdSavePdf");
   EXPECT_EQ(headersOfPdf(proposed), kTwentyPagesInSignaturesOfTwo.mid(8));
+  EXPECT_FALSE(control<QLabel>("lblStatus")->text().isEmpty());
+  // What was saved of one book is no news about the next.
+  loadBook("Another book\n", "Another.txt");
+  EXPECT_EQ(control<QLabel>("lblStatus")->text(), "");
 }
 
 TEST_F(BookletWindowTest, WhatTheDocumentCouldNotShowIsSaidAsFolioraPrintSaysIt) {

@@ -21,13 +21,14 @@ class FakeDialogs : public toolkit::Dialogs {
 
   void showMessage(QWidget*, const QString& text, const QString& caption, int style) override {
     messages.push_back({text, caption, style});
+    if (whileOpen) whileOpen();
   }
 
   bool askOkCancel(QWidget*, const QString& text, const QString& caption, int style,
                    toolkit::DefaultAnswer defaultAnswer) override {
     questions.push_back({text, caption, style});
     defaultAnswers.push_back(defaultAnswer);
-    if (whileAsking) whileAsking();
+    if (whileOpen) whileOpen();
     return okAnswer;
   }
 
@@ -51,7 +52,7 @@ class FakeDialogs : public toolkit::Dialogs {
   std::vector<Message> questions;                      // asked with OK and Cancel
   std::vector<toolkit::DefaultAnswer> defaultAnswers;  // of each question
   bool okAnswer = true;
-  std::function<void()> whileAsking;  // what happens while a question is open, if anything
+  std::function<void()> whileOpen;  // what happens while a message or question is open
   QStringList openRequests;
   QStringList unsavedQuestions;
   QStringList unsavedBefore;  // the step each unsaved-changes question names
