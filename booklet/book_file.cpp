@@ -209,6 +209,13 @@ std::variant<std::shared_ptr<BookFile>, std::string> BookFile::open(
   struct stat now {};
   if (::fstat(fd, &now) != 0) return std::string(std::strerror(errno));
   if (static_cast<std::uint64_t>(now.st_size) != book->size_) {
+    // A file whose size stood still while it was read gives a size that is not what it
+    // holds, as the system's own files of its state do: it did not change, it is no text file.
+    if (now.st_size == node.st_size && now.st_mtim.tv_sec == node.st_mtim.tv_sec &&
+        now.st_mtim.tv_nsec == node.st_mtim.tv_nsec) {
+      return "it holds " + std::to_string(book->size_) + " bytes where its size says " +
+             std::to_string(now.st_size) + ": it is not an ordinary file";
+    }
     return std::string("it changed while it was read");
   }
   book->modifiedSeconds_ = now.st_mtim.tv_sec;

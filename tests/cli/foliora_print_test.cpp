@@ -302,6 +302,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "foliora-print: --paper goes with --pdf (see foliora-print --help)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of the system's state gives a size that is not what it holds; it did not change
+// while it was read.
+TEST_F(FolioraPrint, AFileWhoseSizeIsNotWhatItHoldsIsNoBook) {
+  const RunResult result = run("/proc/version --list");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("foliora-print: Cannot read \"/proc/version\": it holds "))
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with(" bytes where its size says 0: it is not an ordinary file\n"))
+      << result.err;
+}
+
 TEST_F(FolioraPrint, OutputThatCannotBeWrittenEndsWithTheReason) {
   const std::string path = book(testsupport::numberedLines(3000));
   const RunResult full = run(path + " --list", "", "/dev/full");
