@@ -5,10 +5,23 @@
 namespace booklet {
 namespace {
 
+std::size_t clusterCount(const PrintedLine& line) {
+  return line.byteClusters ? line.text.size() : line.clusters.size();
+}
+
+// Where cluster `at` ends in the line's text.
+std::size_t clusterEnd(const PrintedLine& line, std::size_t at) {
+  return line.byteClusters ? at + 1 : line.clusters[at].end;
+}
+
+bool clusterIsSpace(const PrintedLine& line, std::size_t at) {
+  return line.byteClusters ? line.text[at] == ' ' : line.clusters[at].space;
+}
+
 // The text of the row of clusters [first, last), with its mark when it carries a line on.
 std::string rowText(const PrintedLine& line, std::size_t first, std::size_t last) {
-  const std::uint32_t from = first == 0 ? 0 : line.clusters[first - 1].end;
-  const std::uint32_t to = line.clusters[last - 1].end;
+  const std::size_t from = first == 0 ? 0 : clusterEnd(line, first - 1);
+  const std::size_t to = clusterEnd(line, last - 1);
   std::string row;
   if (first > 0) {
     row.append(kContinuationMark);
@@ -28,7 +41,7 @@ std::string rowText(const PrintedLine& line, std::size_t first, std::size_t last
 // never the rest of a long line.
 std::size_t rowEnd(const PrintedLine& line, std::size_t first, std::size_t guess,
                    const RowMeasure& measure) {
-  const std::size_t count = line.clusters.size();
+  const std::size_t count = clusterCount(line);
   const auto fitsTo = [&](std::size_t end) { return measure.fits(rowText(line, first, end)); };
   std::size_t fitting = first + 1;  // a row holds one cluster even where it is too wide
   std::size_t tooWide = count + 1;  // not known yet
@@ -66,9 +79,9 @@ std::size_t rowEnd(const PrintedLine& line, std::size_t first, std::size_t guess
 
 // Moves a row's end back to just after its last space, unless the row is all that space.
 std::size_t afterLastSpace(const PrintedLine& line, std::size_t first, std::size_t end) {
-  if (end == line.clusters.size()) return end;
+  if (end == clusterCount(line)) return end;
   for (std::size_t at = end; at > first + 1; --at) {
-    if (line.clusters[at - 1].space) return at;
+    if (clusterIsSpace(line, at - 1)) return at;
   }
   return end;
 }
@@ -79,12 +92,13 @@ std::vector<std::string> wrapLine(std::string_view bytes, const RowMeasure& meas
   PrintedLine line;
   measure.read(bytes, line);
   std::vector<std::string> rows;
-  if (line.clusters.empty()) {
+  const std::size_t count = clusterCount(line);
+  if (count == 0) {
     rows.push_back(line.text);
     return rows;
   }
   std::size_t guess = 0;
-  for (std::size_t first = 0; first < line.clusters.size();) {
+  for (std::size_t first = 0; first < count;) {
     const std::size_t fitting = rowEnd(line, first, guess, measure);
     const std::size_t end = afterLastSpace(line, first, fitting);
     rows.push_back(rowText(line, first, end));

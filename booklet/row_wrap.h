@@ -26,7 +26,10 @@ struct PrintedLine {
     bool space = false;
   };
   std::vector<Cluster> clusters;  // in order, the last one ending at text's end
-  bool rightToLeft = false;       // whether its first strong character is right to left
+  // Every byte of text is a cluster of its own, as in text of ASCII alone; clusters is then
+  // left empty, which spares a long line eight bytes a character.
+  bool byteClusters = false;
+  bool rightToLeft = false;  // whether its first strong character is right to left
   // Whether it holds any character that could set a row of it right to left: without one,
   // every row of a left-to-right line stays so by itself.
   bool holdsRightToLeft = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "booklet/twips.h"
 #include "printing/bidi_line.h"
@@ -64,11 +65,14 @@ bool PrintedRowMeasure::fitsInRow(std::string_view bytes) const {
 }
 
 void PrintedRowMeasure::read(std::string_view bytes, booklet::PrintedLine& out) const {
-  // Tabs go to spaces on the whole line, so each keeps the stop it reaches there.
-  const QString text =
-      textfile::expandTabs(textfile::withControlPictures(textfile::decodeText(bytes)));
+  // Tabs go to spaces on the whole line, so each keeps the stop it reaches there. Each step
+  // lets the text before it go, which counts on a line of many megabytes.
+  QString text = textfile::decodeText(bytes);
+  text = textfile::withControlPictures(std::move(text));
+  text = textfile::expandTabs(text);
   out.text = text.toStdString();
   out.clusters.clear();
+  out.byteClusters = false;
   const auto* units = reinterpret_cast<const UChar*>(text.utf16());
   const std::u16string_view line(reinterpret_cast<const char16_t*>(units),
                                  std::size_t(text.size()));
@@ -89,7 +93,7 @@ void PrintedRowMeasure::read(std::string_view bytes, booklet::PrintedLine& out) 
   };
   // In text of ASCII alone, every character is a cluster of its own.
   if (std::all_of(units, units + text.size(), [](char16_t unit) { return unit < 0x80; })) {
-    for (qsizetype at = 0; at < text.size(); ++at) add(at, at + 1);
+    out.byteClusters = true;
     return;
   }
   UErrorCode status = U_ZERO_ERROR;
