@@ -252,7 +252,7 @@ void BookletWindow::buildControls() {
   lblStatus = new toolkit::StatusLine(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setWordWrap(true);
-  lblBindingRefused = new QLabel(this);
+  lblBindingRefused = new toolkit::StatusLine(this);
   lblBindingRefused->setObjectName(QStringLiteral("lblBindingRefused"));
   lblBindingRefused->setWordWrap(true);
   lblBindingRefused->hide();

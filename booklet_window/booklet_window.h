@@ -235,7 +235,8 @@ class BookletWindow : public QWidget {
   QComboBox* cboBinding;
   QLineEdit* txtSheets;
   toolkit::StatusLine* lblStatus;
-  QLabel* lblBindingRefused;  // why the gutter and creep chosen cannot be printed, if they cannot
+  // Why the gutter and creep chosen cannot be printed, if they cannot; heard as it is said.
+  toolkit::StatusLine* lblBindingRefused;
   QPushButton* cmdPrint;
   QPushButton* cmdSavePdf;
   QPushButton* cmdTestSheet;

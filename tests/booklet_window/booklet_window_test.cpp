@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -12,6 +13,7 @@
 
 #include "cli/command_line.h"
 #include "tests/booklet_window/booklet_window_fixture.h"
+#include "tests/support/accessible.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
 
@@ -288,6 +290,9 @@ TEST_F(BookletWindowTest, ABindingThePaperCannotTakeIsSaidWhenItIsChosen) {
       << reason.toStdString();
   EXPECT_TRUE(refused->text().endsWith("The preview shows the sheets without gutter and creep."))
       << refused->text().toStdString();
+  // Heard as it is said, as the status line is.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(refused)->role(), QAccessible::StatusBar);
+  EXPECT_EQ(testsupport::accessibleName(refused), refused->text());
   // Printing says the same.
   dialogs.messages.clear();
   click("cmdPrint");
