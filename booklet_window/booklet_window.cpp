@@ -354,9 +354,7 @@ void BookletWindow::buildControls() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   cboPrinter->setFocus();
 
-  lblProgress->hide();
-  barProgress->hide();
-  cmdCancelJob->hide();
+  showJobProgress(false);
 
   connect(cboPrinter, &QComboBox::currentIndexChanged, this, [this] { printerChosen(); });
   connect(cboPaper, &QComboBox::currentIndexChanged, this, [this] { printerChosen(); });
@@ -813,6 +811,13 @@ void BookletWindow::setLayingOut(bool layingOut) {
   }
 }
 
+void BookletWindow::showJobProgress(bool shown) {
+  for (QWidget* progress :
+       std::initializer_list<QWidget*>{lblProgress, barProgress, cmdCancelJob}) {
+    progress->setVisible(shown);
+  }
+}
+
 void BookletWindow::setBusy(bool busy) {
   // The control the job was started from has the focus again when it ends, rather than the
   // first one left enabled while the settings waited.
@@ -825,9 +830,7 @@ void BookletWindow::setBusy(bool busy) {
   }
   enableTurning();
   enablePrinting();
-  lblProgress->setVisible(busy);
-  barProgress->setVisible(busy);
-  cmdCancelJob->setVisible(busy);
+  showJobProgress(busy);
   if (!busy && focusBeforeJob_) {
     if (focusBeforeJob_->isEnabled()) focusBeforeJob_->setFocus();
     focusBeforeJob_ = nullptr;
@@ -852,11 +855,9 @@ void BookletWindow::jobFinished(const printing::DocumentJob& job,
   const Running running = *running_;
   running_.reset();
   // The job has stopped: what it came to, said next, may wait for an answer, and no progress
-  // or Cancel stands behind it meanwhile.
-  for (QWidget* progress :
-       std::initializer_list<QWidget*>{lblProgress, barProgress, cmdCancelJob}) {
-    progress->hide();
-  }
+  // or Cancel stands behind it meanwhile. Before the backs the window stays busy, and the
+  // progress line shows again with them.
+  showJobProgress(false);
   if (running.pass == Pass::Pdf) {
     reportSave(running, result);
   } else if (!running.testSheet.isEmpty() && result.done()) {
@@ -991,12 +992,6 @@ void BookletWindow::reportTestSheet(const Running& running,
 void BookletWindow::askForTheBacks(const printing::DocumentJob& fronts, const Running& running) {
   // Still busy while the stack is turned, so that the book is not laid out again between
   // the fronts and the backs: the backs are made from the book the fronts were made from.
-  // Nothing is being made meanwhile, and the question has its own Cancel: the progress line
-  // shows again with the backs.
-  for (QWidget* progress :
-       std::initializer_list<QWidget*>{lblProgress, barProgress, cmdCancelJob}) {
-    progress->setVisible(false);
-  }
   const bool turned = bookletDialogs_.askToPrintBacks(this, turnTheStack(facts_.stacking),
                                                       facts_.stacking, backsReversed_);
   if (!turned) {

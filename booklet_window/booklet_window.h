@@ -159,6 +159,8 @@ class BookletWindow : public QWidget {
   void previewRendered(std::uint64_t number, const QList<QImage>& pictures);
   std::vector<long long> pagesOfSheet(long long sheet) const;
   void setBusy(bool busy);
+  // Shows or hides the progress line, its bar and its Cancel.
+  void showJobProgress(bool shown);
   std::optional<booklet::BookletChoice> choiceOrSay(booklet::Sides sides);
   booklet::Binding binding() const;
   void startPrintPass(Pass pass, const QString& printer, booklet::Book book,

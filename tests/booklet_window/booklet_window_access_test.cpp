@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
-#include <QSemaphore>
 #include <QSet>
 
 #include "tests/booklet_window/booklet_window_fixture.h"
@@ -154,13 +153,7 @@ TEST_F(BookletWindowTest, PrintHasTheFocusAgainAfterItsJob) {
 TEST_F(BookletWindowTest, EscapeOrQuittingDuringAJobAsksBeforeItCancels) {
   loadBook(twentyPageBook());
   window->show();
-  QSemaphore atPageFive, goOn;
-  targets.onPrint = [&](const QString& text) {
-    if (text == "Page  5") {
-      atPageFive.release();
-      goOn.acquire();
-    }
-  };
+  holdJobsAtPageFive();
   const struct {
     const char* name;
     std::function<void(BookletWindow&)> close;
@@ -201,13 +194,7 @@ TEST_F(BookletWindowTest, EscapeOrQuittingDuringAJobAsksBeforeItCancels) {
 TEST_F(BookletWindowTest, AJobThatEndsWhileTheQuestionIsOpenLeavesTheAnswerToClose) {
   loadBook(twentyPageBook());
   window->show();
-  QSemaphore atPageFive, goOn;
-  targets.onPrint = [&](const QString& text) {
-    if (text == "Page  5") {
-      atPageFive.release();
-      goOn.acquire();
-    }
-  };
+  holdJobsAtPageFive();
   for (const bool quitting : {false, true}) {
     SCOPED_TRACE(quitting ? "quitting" : "Escape");
     choose("cboPrinter", "Duplex");

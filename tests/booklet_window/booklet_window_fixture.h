@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -223,6 +224,17 @@ class BookletWindowTest : public testing::Test {
   Widget* control(const char* name) {
     return testsupport::child<Widget>(&booklet(), name);
   }
+  // Holds each job as it prints the header of page 5: atPageFive is released when one gets
+  // there, and the job goes on once goOn is released.
+  void holdJobsAtPageFive() {
+    targets.onPrint = [this](const QString& text) {
+      if (text == "Page  5") {
+        atPageFive.release();
+        goOn.acquire();
+      }
+    };
+  }
+
   // Clicks a button of the booklet window and waits for what it started.
   void click(const char* name) {
     QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
@@ -233,5 +245,6 @@ class BookletWindowTest : public testing::Test {
   testsupport::FakeDialogs dialogs;
   testsupport::FakePrintTargets targets;
   testsupport::FakeBookletDialogs bookletDialogs;
+  QSemaphore atPageFive, goOn;  // see holdJobsAtPageFive
   std::unique_ptr<FolioraSetup> window;
 };

@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QStandardItemModel>
 
 #include "cli/command_line.h"
@@ -320,13 +319,7 @@ TEST_F(BookletWindowTest, CancelWhileTheDocumentIsMadeAbandonsTheJob) {
   choose("cboPrinter", "Duplex");
   BookletWindow& window = booklet();
   // The job is held at page 5 while the window is looked at and Cancel is clicked.
-  QSemaphore atPageFive, goOn;
-  targets.onPrint = [&](const QString& text) {
-    if (text == "Page  5") {
-      atPageFive.release();
-      goOn.acquire();
-    }
-  };
+  holdJobsAtPageFive();
   QTest::mouseClick(control<QPushButton>("cmdPrint"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return atPageFive.tryAcquire(); }, 30000));
   EXPECT_TRUE(window.isBusy());
